@@ -1,0 +1,160 @@
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/texts.h"
+#include "platform/utf.h"
+#include "testing/fake_message_boxes.h"
+#include "testing/fake_window.h"
+#include "testing/temp_dir.h"
+
+namespace morvale {
+namespace {
+
+using testing::FakeMessageBoxes;
+using testing::FakeWindow;
+using testing::TempDir;
+
+// A file system that counts GetFolder calls, to show the folder is never listed when it is missing.
+class CountingFileSystem : public FileSystem {
+ public:
+  explicit CountingFileSystem(int* get_folder_calls) : calls_(get_folder_calls) {}
+  bool FolderExists(const std::u16string& p) override { return real_->FolderExists(p); }
+  bool FileExists(const std::u16string& p) override { return real_->FileExists(p); }
+  std::unique_ptr<Folder> GetFolder(const std::u16string& p) override {
+    ++*calls_;
+    return real_->GetFolder(p);
+  }
+  std::u16string GetDriveName(const std::u16string& p) override { return real_->GetDriveName(p); }
+  void CreateFolder(const std::u16string& p) override { real_->CreateFolder(p); }
+
+ private:
+  int* calls_;
+  std::unique_ptr<FileSystem> real_ = CreateFileSystem();
+};
+
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<fMain> Load() {
+    services_.make_file_system = [this] { return std::make_unique<CountingFileSystem>(&get_folder_calls_); };
+    services_.message_boxes = &boxes_;
+    auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
+    form->Form_Load();
+    return form;
+  }
+
+  void ExpectStartupError(const fMain& form) {
+    EXPECT_TRUE(form.Unloaded());
+    EXPECT_EQ(form.ExitStatus(), 1);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].prompt, texts::kStartupErrorPrompt);
+    EXPECT_EQ(boxes_.shown[0].style, 16);
+    EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kStartupCaption));
+    EXPECT_EQ(window_.label, u"");
+  }
+
+  TempDir dir_;
+  PlatformServices services_;
+  FakeMessageBoxes boxes_;
+  FakeWindow window_;
+  int get_folder_calls_ = 0;
+};
+
+TEST_F(DiscoveryTest, CollectsMatchingNamesBareInListingOrder) {
+  const char* matching[] = {"sysdat.ini", "SYSDAT.INI", "b_sysdat.ini", "t_sysdat5.ini",
+                            "sysdat99.ini", "old_sysdat.ini", "xsysdat1.ini"};
+  const char* other[] = {"sysdat.txt", "sysdat123.ini", "sysdat.ini.bak", "sysdat100.ini",
+                         "sysdat\xEF\xBC\x91.ini" /* full-width 1 */, "ｓｙｓｄａｔ.ini"};
+  for (const char* name : matching) dir_.Write(std::string("system/") + name, "[Unit]\r\n");
+  for (const char* name : other) dir_.Write(std::string("system/") + name, "[Unit]\r\n");
+  std::filesystem::create_directories(dir_.path() / "system" / "sysdat2.ini");  // a folder
+  dir_.Write("system/sub/sysdat3.ini", "");                                     // not searched
+
+  auto form = Load();
+  ASSERT_FALSE(form->Unloaded());
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_EQ(window_.label, texts::kLabelText);
+  EXPECT_EQ(form->strAppPath(), dir_.WinPath() + u"\\");
+
+  // The listing order is the platform's: compare with it, not with a sorted list.
+  std::vector<std::u16string> expected;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "system")) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(std::begin(matching), std::end(matching), name) != std::end(matching)) {
+      expected.push_back(FromUtf8(name));
+    }
+  }
+  EXPECT_EQ(form->strSystemFiles(), expected);
+}
+
+TEST_F(DiscoveryTest, NoFolderShowsStartupErrorWithoutListing) {
+  auto form = Load();
+  ExpectStartupError(*form);
+  EXPECT_EQ(get_folder_calls_, 0);
+}
+
+TEST_F(DiscoveryTest, EmptyFolderOrNoMatchShowsStartupError) {
+  std::filesystem::create_directory(dir_.path() / "system");
+  {
+    auto form = Load();
+    ExpectStartupError(*form);
+    EXPECT_TRUE(form->strSystemFiles().empty());
+  }
+  boxes_.shown.clear();
+  dir_.Write("system/sysdat.txt", "");
+  dir_.Write("system/sysdat123.ini", "");
+  auto form = Load();
+  ExpectStartupError(*form);
+}
+
+TEST_F(DiscoveryTest, UnlistableFolderShowsItsErrorAndEnds) {
+  if (geteuid() == 0) GTEST_SKIP() << "root lists any folder";
+  dir_.Write("system/sysdat.ini", "");
+  chmod((dir_.path() / "system").c_str(), 0300);
+  auto form = Load();
+  chmod((dir_.path() / "system").c_str(), 0700);
+  EXPECT_TRUE(form->Unloaded());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].prompt.substr(0, 4), u"70\r\n");
+  EXPECT_EQ(boxes_.shown[0].style, 16);
+  EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kStartupCaption));
+}
+
+TEST(MainFormTest, LabelHasFiveLinesTheThirdEmpty) {
+  std::u16string_view text = texts::kLabelText;
+  std::vector<std::u16string_view> lines;
+  for (size_t pos = 0;;) {
+    const size_t end = text.find(u"\r\n", pos);
+    lines.push_back(text.substr(pos, end - pos));
+    if (end == std::u16string_view::npos) break;
+    pos = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], u"Vanteo賃貸版の消費税率を１０％に変更します。");
+  EXPECT_EQ(lines[2], u"");
+  EXPECT_EQ(lines[4], u"実データの変更作業はツールでは行いませんのでご注意ください。");
+  EXPECT_EQ(text.find(u'\n', text.size() - 1), std::u16string_view::npos);
+}
+
+TEST(MainFormTest, EscapeRegExp) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"a.b", u"a\\.b"},
+      {u"\\.", u"\\\\\\."},
+      {u"(1+1)", u"\\(1\\+1\\)"},
+      {u"[x]", u"\\[x]"},
+      {u"", u""},
+      {u"$*?^{|}-/", u"\\$\\*\\?\\^\\{\\|}-/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fMain::EscapeRegExp(c.in), c.out) << ToUtf8(c.in);
+}
+
+}  // namespace
+}  // namespace morvale

@@ -1,0 +1,36 @@
+// Every text the window and its message boxes show, defined once and used by both front ends.
+#pragma once
+
+#include <string>
+
+namespace morvale::texts {
+
+inline constexpr char16_t kWindowTitle[] = u"消費税率１０％コンバートツール";
+inline constexpr char16_t kButtonCaption[] = u"実\u3000行";
+
+// The label: five lines joined by CR LF, the third empty, no CR LF after the last.
+inline constexpr char16_t kLabelText[] =
+    u"Vanteo賃貸版の消費税率を１０％に変更します。\r\n"
+    u"実行ボタンをクリックしてください。\r\n"
+    u"\r\n"
+    u"※変更されるのはVanteo内の設定用消費税です。\r\n"
+    u"実データの変更作業はツールでは行いませんのでご注意ください。";
+
+// Start-up error: no system folder, or no system file in it.
+inline constexpr char16_t kStartupErrorPrompt[] =
+    u"変更対象のVanteoシステムファイルが見つかりませんでした。\r\n"
+    u"ツールが正しい場所に設置されていること、システムファイルが存在することを確認してください。";
+inline constexpr char16_t kStartupCaption[] = u"消費税対応ツール起動";
+
+// The change run.
+inline constexpr char16_t kConfirmPrompt[] = u"変更を実施しますが、よろしいですか？";
+inline constexpr char16_t kConfirmCaption[] = u"変更実行の確認";
+inline constexpr char16_t kSuccessPrompt[] = u"変更が正常に終了しました";
+inline constexpr char16_t kSuccessCaption[] = u"変更正常終了";
+inline constexpr char16_t kErrorNumberLabel[] = u"エラー番号：";
+inline constexpr char16_t kErrorDetailLabel[] = u"エラー詳細：";
+
+// The description of a write that the platform refused (error 75); the file's bare name follows.
+inline constexpr char16_t kWriteRefusedDescription[] = u"システムファイルに書き込めませんでした：";
+
+}  // namespace morvale::texts

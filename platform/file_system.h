@@ -1,0 +1,52 @@
+// The file-system object: folder and file tests, the listing of one folder's files, drive names and
+// folder creation. Paths are in the Windows form (backslash separators) up to this seam; each back end
+// maps them to its own form. Failures raise RuntimeError with a fitting number and description.
+// Implemented by platform/posix/file_system_posix.cpp and platform/win32/file_system_win32.cpp; tests
+// use their own fakes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvale {
+
+// One file of a folder listing.
+class File {
+ public:
+  explicit File(std::u16string name) : name_(std::move(name)) {}
+  // The bare file name with its extension, no folder.
+  const std::u16string& Name() const { return name_; }
+
+ private:
+  std::u16string name_;
+};
+
+class Folder {
+ public:
+  virtual ~Folder() = default;
+  // The files directly in the folder (no sub-folders), in the order the platform lists them.
+  // A failure of the listing raises RuntimeError.
+  virtual std::vector<File> Files() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // True exactly when a folder exists at `path` (with or without a trailing backslash).
+  virtual bool FolderExists(const std::u16string& path) = 0;
+  // True exactly when a file (not a folder) exists at `path`.
+  virtual bool FileExists(const std::u16string& path) = 0;
+  // The folder at `path`; a missing folder raises RuntimeError 76.
+  virtual std::unique_ptr<Folder> GetFolder(const std::u16string& path) = 0;
+  // The drive part without a trailing separator: "C:", "\\srv\share", or empty when there is none.
+  virtual std::u16string GetDriveName(const std::u16string& path) = 0;
+  // Creates the one folder `path` whose parent exists. An existing file or folder there raises 58,
+  // a missing parent 76, a denied access 70.
+  virtual void CreateFolder(const std::u16string& path) = 0;
+};
+
+// The real file-system object of the platform the program is built for.
+std::unique_ptr<FileSystem> CreateFileSystem();
+
+}  // namespace morvale

@@ -1,0 +1,28 @@
+// The process's platform: how to make a file-system object and where message boxes go. The program's
+// main sets it up once; objects created without arguments (cShlwVB) take it as their default, and tests
+// hand their own to the constructor.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+
+namespace morvale {
+
+struct PlatformServices {
+  std::function<std::unique_ptr<FileSystem>()> make_file_system;
+  MessageBoxes* message_boxes = nullptr;
+};
+
+// The process's platform. Until SetProcessPlatform is called it makes the real file-system object and
+// has no message boxes (a box then raises RuntimeError 17).
+const PlatformServices& ProcessPlatform();
+void SetProcessPlatform(PlatformServices services);
+
+// Shows a box through `services`, or raises RuntimeError 17 when it has none.
+int32_t ShowMsgBox(const PlatformServices& services, const std::u16string& prompt, int32_t style,
+                   const std::optional<std::u16string>& caption = std::nullopt);
+
+}  // namespace morvale

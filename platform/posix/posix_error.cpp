@@ -1,0 +1,37 @@
+#include "platform/posix/posix_error.h"
+
+#include <cerrno>
+
+namespace morvale {
+
+RuntimeError PosixError(int error_number, std::u16string_view path) {
+  int32_t number = kErrPathFileAccess;
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+      number = kErrPathNotFound;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      number = kErrPermissionDenied;
+      break;
+    case EEXIST:
+      number = kErrFileAlreadyExists;
+      break;
+    case ENOSPC:
+      number = 61;
+      break;
+    default:
+      break;
+  }
+  std::u16string description = StandardDescription(number);
+  if (!path.empty()) {
+    description += u"（";
+    description += path;
+    description += u"）";
+  }
+  return RuntimeError(number, std::move(description));
+}
+
+}  // namespace morvale

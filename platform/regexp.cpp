@@ -1,0 +1,64 @@
+#include "platform/regexp.h"
+
+#include <regex>
+#include <string>
+
+#include "platform/runtime_error.h"
+#include "platform/text_compare.h"
+
+namespace morvale {
+
+namespace {
+
+// std::regex over wchar_t, one UTF-16 code unit per wchar_t. The traits make case folding the
+// program's own (simple uppercase mapping) and keep the character classes to ASCII, whatever the
+// C++ locale would say.
+struct Utf16Traits : std::regex_traits<wchar_t> {
+  wchar_t translate_nocase(wchar_t c) const {
+    if (c < 0 || c > 0xFFFF) return c;
+    return static_cast<wchar_t>(UpperCase(static_cast<char16_t>(c)));
+  }
+  bool isctype(wchar_t c, char_class_type f) const {
+    if (c > 0x7F) return false;  // \d, \w and \s are kept to ASCII
+    return std::regex_traits<wchar_t>::isctype(c, f);
+  }
+};
+
+using Regex = std::basic_regex<wchar_t, Utf16Traits>;
+
+std::wstring Widen(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+struct RegExp::Compiled {
+  Regex regex;
+};
+
+RegExp::RegExp() = default;
+RegExp::~RegExp() = default;
+
+void RegExp::IgnoreCase(bool vData) {
+  ignore_case_ = vData;
+  compiled_.reset();
+}
+
+void RegExp::Pattern(std::u16string vData) {
+  pattern_ = std::move(vData);
+  compiled_.reset();
+}
+
+bool RegExp::Test(std::u16string_view source) {
+  if (!compiled_) {
+    auto flags = std::regex_constants::ECMAScript;
+    if (ignore_case_) flags |= std::regex_constants::icase;
+    try {
+      compiled_ = std::make_unique<Compiled>(Compiled{Regex(Widen(pattern_), flags)});
+    } catch (const std::regex_error&) {
+      throw RuntimeError(kErrInvalidArgument);
+    }
+  }
+  const std::wstring text = Widen(source);
+  return std::regex_search(text, compiled_->regex);
+}
+
+}  // namespace morvale

@@ -1,0 +1,64 @@
+#include "platform/text_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwctype>
+
+#include "platform/upper_case_table.h"
+#include "platform/utf.h"
+
+namespace morvale {
+namespace {
+
+constexpr size_t npos = std::u16string_view::npos;
+
+TEST(TextCompareTest, ExactAndTextEquality) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool exact;
+    bool text;
+  } cases[] = {
+      {u"abc", u"abc", true, true},
+      {u"abc", u"ABC", false, true},
+      {u"ａｂｃ", u"ＡＢＣ", false, true},  // full-width Latin
+      {u"αβγ", u"ΑΒΓ", false, true},        // Greek
+      {u"дом", u"ДОМ", false, true},        // Cyrillic
+      {u"abc", u"ａｂｃ", false, false},    // width is not case
+      {u"ß", u"SS", false, false},          // simple mapping only, one unit each
+      {u"", u"", true, true},
+      {u"a", u"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextEqual(c.a, c.b, CompareMode::kExact), c.exact) << ToUtf8(c.a) << "/" << ToUtf8(c.b);
+    EXPECT_EQ(TextEqual(c.a, c.b, CompareMode::kText), c.text) << ToUtf8(c.a) << "/" << ToUtf8(c.b);
+  }
+}
+
+TEST(TextCompareTest, FindFirstAndLast) {
+  EXPECT_EQ(FindFirst(u"C:\\Dir\\File.txt", u"dir", CompareMode::kExact), npos);
+  EXPECT_EQ(FindFirst(u"C:\\Dir\\File.txt", u"dir", CompareMode::kText), 3u);
+  EXPECT_EQ(FindFirst(u"abcabc", u"c", CompareMode::kExact), 2u);
+  EXPECT_EQ(FindLast(u"abcabc", u"C", CompareMode::kText), 5u);
+  EXPECT_EQ(FindLast(u"abcabc", u"C", CompareMode::kExact), npos);
+  EXPECT_EQ(FindFirst(u"abc", u"", CompareMode::kExact), 0u);
+  EXPECT_EQ(FindFirst(u"", u"", CompareMode::kExact), 0u);
+  EXPECT_EQ(FindFirst(u"ab", u"abc", CompareMode::kText), npos);
+}
+
+// The committed table is what the C library's C.UTF-8 towupper gives; regenerate it with
+// tools/gen_upper_case_table.cpp when this fails.
+TEST(TextCompareTest, UpperCaseTableMatchesTheCLibrary) {
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "C.UTF-8 locale missing";
+  for (unsigned c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    wint_t expected = std::towupper(static_cast<wint_t>(c));
+    if (expected >= 0x10000) expected = c;
+    ASSERT_EQ(static_cast<unsigned>(UpperCaseNonAscii(static_cast<char16_t>(c))), expected) << std::hex << c;
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+}  // namespace
+}  // namespace morvale
