@@ -1,0 +1,110 @@
+#include "platform/posix/cp932_iconv_scan.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+
+namespace morvale {
+namespace {
+
+// One iconv conversion descriptor from CP932 to UTF-16LE, closed on destruction.
+class Decoder {
+ public:
+  Decoder() : cd_(iconv_open("UTF-16LE", "CP932")) {}
+  ~Decoder() {
+    if (ok()) iconv_close(cd_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The one UTF-16 unit that the two bytes decode to, or nullopt when iconv rejects them or
+  // makes anything else of them.
+  std::optional<char16_t> Pair(uint8_t lead, uint8_t trail) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char in_bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out_bytes[8];
+    char* in = in_bytes;
+    char* out = reinterpret_cast<char*>(out_bytes);
+    size_t in_left = sizeof in_bytes;
+    size_t out_left = sizeof out_bytes;
+    if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) return std::nullopt;
+    if (in_left != 0 || sizeof out_bytes - out_left != 2) return std::nullopt;
+    return static_cast<char16_t>(out_bytes[0] | out_bytes[1] << 8);
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+bool IsUserAreaLead(unsigned b) { return b >= 0xF0 && b <= 0xF9; }
+bool IsNecSelectedIbmLead(unsigned b) { return b == 0xED || b == 0xEE; }
+
+// The user-area character of F040-F9FC: 188 codes a lead byte, trail bytes 40-7E then 80-FC.
+char16_t UserAreaChar(unsigned lead, unsigned trail) {
+  return static_cast<char16_t>(0xE000 + (lead - 0xF0) * 188 + trail - 0x40 - (trail > 0x7F));
+}
+
+// Characters that the single-byte and user-area rules give their codes.
+bool IsRuleOwned(char16_t c) {
+  return c <= 0x80 || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0xF8F0 && c <= 0xF8F3) ||
+         (c >= 0xE000 && c <= 0xE757);
+}
+
+std::string Hex(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<Cp932Scan> ScanIconvCp932() {
+  Decoder decoder;
+  if (!decoder.ok()) return std::nullopt;
+  Cp932Scan scan;
+  // For each character, whether a code outside ED/EE decodes to it, and one ED/EE code if any.
+  std::vector<bool> outside_nec_selected(0x10000);
+  std::vector<unsigned> nec_selected_code(0x10000);
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLead(lead)) continue;
+    ScannedRun* run = nullptr;
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+      const unsigned code = lead << 8 | trail;
+      const std::optional<char16_t> c = decoder.Pair(lead, trail);
+      if (IsUserAreaLead(lead)) {
+        if (IsTrail(trail) ? c != UserAreaChar(lead, trail) : c.has_value()) {
+          scan.problems.push_back(Hex(code) + " is off the user-area rule");
+        }
+        continue;
+      }
+      if (!c) {
+        run = nullptr;
+        continue;
+      }
+      if (!IsTrail(trail)) scan.problems.push_back(Hex(code) + " has a trail byte out of range");
+      if (IsRuleOwned(*c)) scan.problems.push_back(Hex(code) + " decodes to U+" + Hex(*c));
+      if (IsNecSelectedIbmLead(lead)) {
+        nec_selected_code[*c] = code;
+      } else {
+        outside_nec_selected[*c] = true;
+      }
+      if (!run) {
+        scan.runs.push_back({static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), {}});
+        run = &scan.runs.back();
+      }
+      run->chars.push_back(*c);
+    }
+  }
+  for (unsigned c = 0; c < 0x10000; ++c) {
+    if (nec_selected_code[c] != 0 && !outside_nec_selected[c]) {
+      scan.problems.push_back("U+" + Hex(c) + " has no code but " + Hex(nec_selected_code[c]));
+    }
+  }
+  return scan;
+}
+
+}  // namespace morvale
