@@ -1,0 +1,46 @@
+// Byte-level facts about INI text in code page 932: which bytes are blanks, which begin a
+// double-byte character, and trimming and cutting that never split one.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace morvale::ini {
+
+// Space, tab and vertical tab: the blanks that Windows trims around names and values.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// 0x81-0x9F and 0xE0-0xFC begin a double-byte character; 0xA1-0xDF are single-byte katakana.
+inline bool IsLeadByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// 0x40-0x7E and 0x80-0xFC may follow a lead byte. Blanks, '=', ';', quotes, CR and LF never do.
+inline bool IsTrailByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Bytes taken by the character that starts at `pos` (2 for a lead byte with a valid trail byte).
+// REQUIRES: pos < text.size() and pos starts a character.
+inline size_t CharSize(std::string_view text, size_t pos) {
+  return IsLeadByte(text[pos]) && pos + 1 < text.size() && IsTrailByte(text[pos + 1]) ? 2 : 1;
+}
+
+// Blanks removed at both ends. Blanks are never second bytes, so this cannot split a character.
+std::string_view TrimBlanks(std::string_view text);
+// Spaces (0x20 only) removed at both ends: how name arguments are trimmed.
+std::string_view TrimSpaces(std::string_view text);
+// Spaces removed at the end only: how a default text is trimmed.
+std::string_view TrimTrailingSpaces(std::string_view text);
+
+// The longest prefix of `text` of at most `limit` bytes that ends on a character boundary.
+size_t CutWithoutSplitting(std::string_view text, size_t limit);
+
+// The position of the first `c` at or after `pos` that is not a second byte, or npos.
+size_t FindChar(std::string_view text, size_t pos, char c);
+
+}  // namespace morvale::ini

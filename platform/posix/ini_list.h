@@ -1,0 +1,35 @@
+// ListWriter: builds the NUL-separated lists of the private-profile functions straight into the
+// caller's buffer, with Windows' rules for a list that does not fit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace morvale::ini {
+
+// Each item is followed by a NUL, the list by one more. Finish() returns the list's length without
+// that last NUL. A list that does not fit is cut: Windows' ListCutToSizeMinusTwo gives the first
+// size-2 bytes (never half of a double-byte character), two NULs, and returns size-2; below size 2
+// it returns 0. An empty list is written as two NULs where they fit.
+class ListWriter {
+ public:
+  // REQUIRES: buffer holds `size` bytes (buffer may be null when size is 0).
+  ListWriter(char* buffer, uint32_t size) : buffer_(buffer), size_(size) {}
+
+  // Appends `bytes` to the current item.
+  void Append(std::string_view bytes);
+  // Ends the current item with its NUL.
+  void EndItem();
+  // Writes the final NUL(s) and returns the count described above.
+  uint32_t Finish();
+
+ private:
+  void Put(char c);
+
+  char* buffer_;
+  size_t size_;
+  size_t length_ = 0;  // bytes of the whole list so far, NULs of the items included
+};
+
+}  // namespace morvale::ini

@@ -1,0 +1,97 @@
+#include "platform/posix/ini_utf16.h"
+
+#include "platform/code_page.h"
+
+namespace morvale::ini {
+
+namespace {
+
+constexpr size_t kBomSize = 2;
+
+std::u16string Units(std::string_view file_bytes) {
+  std::u16string units((file_bytes.size() - kBomSize) / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(file_bytes[kBomSize + 2 * i]);
+    const auto hi = static_cast<unsigned char>(file_bytes[kBomSize + 2 * i + 1]);
+    units[i] = static_cast<char16_t>(lo | (hi << 8));
+  }
+  return units;
+}
+
+void AppendUtf16Le(std::string& out, std::string_view ansi) {
+  for (const char16_t unit : FromAnsi(ansi)) {
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+  }
+}
+
+// Walks two texts line by line in step: the code page 932 view and the file's UTF-16 units, whose
+// line breaks (CR, LF, CRLF) correspond one to one.
+class LineCursor {
+ public:
+  LineCursor(std::string_view ansi, std::u16string_view units) : ansi_(ansi), units_(units) {}
+
+  // Moves to the line start `ansi_pos` (or the end of the text); returns the matching unit index,
+  // or nullopt when `ansi_pos` is not a line start at or after the cursor.
+  std::optional<size_t> UnitAt(size_t ansi_pos) {
+    while (a_ < ansi_pos) {
+      if (!NextLine()) return std::nullopt;
+    }
+    if (a_ != ansi_pos) return std::nullopt;
+    return u_;
+  }
+
+ private:
+  bool NextLine() {
+    while (a_ < ansi_.size() && ansi_[a_] != '\r' && ansi_[a_] != '\n') ++a_;
+    while (u_ < units_.size() && units_[u_] != u'\r' && units_[u_] != u'\n') ++u_;
+    if (a_ == ansi_.size()) {
+      // The last line: both texts end here, or they do not correspond.
+      u_ = units_.size();
+      return true;
+    }
+    if (u_ == units_.size() || (ansi_[a_] == '\r') != (units_[u_] == u'\r')) return false;
+    const bool crlf_a = ansi_[a_] == '\r' && a_ + 1 < ansi_.size() && ansi_[a_ + 1] == '\n';
+    const bool crlf_u = units_[u_] == u'\r' && u_ + 1 < units_.size() && units_[u_ + 1] == u'\n';
+    if (crlf_a != crlf_u) return false;
+    a_ += crlf_a ? 2 : 1;
+    u_ += crlf_u ? 2 : 1;
+    return true;
+  }
+
+  std::string_view ansi_;
+  std::u16string_view units_;
+  size_t a_ = 0;
+  size_t u_ = 0;
+};
+
+}  // namespace
+
+bool IsUtf16File(std::string_view file_bytes) {
+  return file_bytes.size() >= kBomSize && file_bytes[0] == '\xFF' && file_bytes[1] == '\xFE';
+}
+
+std::string Utf16FileToAnsi(std::string_view file_bytes) { return ToAnsi(Units(file_bytes)); }
+
+std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
+                                            const Edit& edit) {
+  const std::u16string units = Units(file_bytes);
+  LineCursor cursor(ansi, units);
+  std::string out;
+  out.reserve(file_bytes.size());
+  size_t pos = 0;  // byte position in file_bytes up to which the file has been copied
+  for (const auto& splice : edit) {
+    const auto begin = cursor.UnitAt(splice.begin);
+    if (!begin) return std::nullopt;
+    const auto end = cursor.UnitAt(splice.end);
+    if (!end) return std::nullopt;
+    const size_t begin_byte = kBomSize + 2 * *begin;
+    out.append(file_bytes.substr(pos, begin_byte - pos));
+    AppendUtf16Le(out, splice.bytes);
+    pos = kBomSize + 2 * *end;
+  }
+  out.append(file_bytes.substr(pos));
+  return out;
+}
+
+}  // namespace morvale::ini
