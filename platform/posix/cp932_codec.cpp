@@ -31,7 +31,7 @@ static_assert(sizeof kLatinBaseLetters == 0x40 + 1);
 
 void AddSingleBytes(Cp932Tables& t) {
   auto add = [&t](unsigned byte, char16_t c) {
-    t.single[byte] = c;
+    t.decode[0][byte] = c;
     t.encode[c] = static_cast<uint16_t>(byte);
   };
   for (unsigned b = 0; b < 0x80; ++b) add(b, static_cast<char16_t>(b));  // 5C is '\', 7E is '~'
@@ -45,7 +45,7 @@ void AddSingleBytes(Cp932Tables& t) {
 }
 
 void AddPair(Cp932Tables& t, unsigned lead, unsigned trail, char16_t c) {
-  t.pairs[t.lead_row[lead]][trail] = c;
+  t.decode[t.lead_row[lead]][trail] = c;
   if (t.encode[c] == kUnset) t.encode[c] = static_cast<uint16_t>(lead << 8 | trail);
 }
 
@@ -86,13 +86,12 @@ void AddBestFits(Cp932Tables& t) {
 
 Cp932Tables* Build() {
   auto* t = new Cp932Tables;
-  t->single.fill(kCp932DefaultChar);
   t->lead_row.fill(0);
   uint8_t row = 0;
   for (unsigned b = 0; b < 0x100; ++b) {
     if (IsLead(b)) t->lead_row[b] = ++row;
   }
-  for (auto& pairs : t->pairs) pairs.fill(kCp932DefaultChar);
+  for (auto& row : t->decode) row.fill(kCp932DefaultChar);
   t->encode.fill(kUnset);
   AddSingleBytes(*t);
   AddDoubleBytes(*t);

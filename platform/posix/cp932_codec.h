@@ -12,12 +12,11 @@ namespace morvale {
 inline constexpr char16_t kCp932DefaultChar = 0x30FB;
 
 struct Cp932Tables {
-  // Decoding. A byte whose lead_row is 0 is a character by itself: single[byte]. A lead byte
-  // (81-9F, E0-FC) takes the next byte as its trail: pairs[lead_row[lead]][trail], which is
-  // kCp932DefaultChar where the code is undefined. Row 0 of pairs is unused.
-  std::array<char16_t, 256> single;
+  // Decoding. A byte whose lead_row is 0 is a character by itself: decode[0][byte]. A lead byte
+  // (81-9F, E0-FC) takes the next byte as its trail: decode[lead_row[lead]][trail], which is
+  // kCp932DefaultChar where the code is undefined.
   std::array<uint8_t, 256> lead_row;
-  std::array<std::array<char16_t, 256>, 61> pairs;
+  std::array<std::array<char16_t, 256>, 61> decode;
   // Encoding: UTF-16 code unit -> a single byte (below 0x100) or lead << 8 | trail. A unit that
   // the code page cannot hold, a surrogate included, maps to '?'.
   std::array<uint16_t, 0x10000> encode;
