@@ -91,7 +91,7 @@ Cp932Tables* Build() {
   for (unsigned b = 0; b < 0x100; ++b) {
     if (IsLead(b)) t->lead_row[b] = ++row;
   }
-  for (auto& row : t->decode) row.fill(kCp932DefaultChar);
+  for (auto& line : t->decode) line.fill(kCp932DefaultChar);
   t->encode.fill(kUnset);
   AddSingleBytes(*t);
   AddDoubleBytes(*t);
