@@ -37,10 +37,10 @@ void Place(GtkWidget* fixed, GtkWidget* child, const layout::Rect& rect, int32_t
 // Lines as tall as the font's em, as the original's 9-point face sets them (12 px at 96 DPI), so
 // the five lines of the explanation fit the label's 65 px.
 PangoAttrList* LabelLineSpacing(int dpi) {
-  const int line_pixels =
-      static_cast<int>(std::lround(layout::kDefaultFontPoints * dpi / 72.0));
+  const int line_pixels = static_cast<int>(std::lround(layout::kDefaultFontPoints * dpi / 72.0));
   PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_line_height_new_absolute(line_pixels * PANGO_SCALE));
+  pango_attr_list_insert(attributes,
+                         pango_attr_line_height_new_absolute(line_pixels * PANGO_SCALE));
   return attributes;
 }
 
@@ -116,10 +116,9 @@ GtkFormWindow::GtkFormWindow() {
   gtk_widget_realize(window_);
   // Fixed border without minimise and maximise buttons; the system menu and close button stay.
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
-  gdk_window_set_functions(gdk_window,
-                           static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-  gdk_window_set_decorations(
-      gdk_window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+  gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(gdk_window, static_cast<GdkWMDecoration>(
+                                             GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
 }
 
 GtkFormWindow::~GtkFormWindow() {

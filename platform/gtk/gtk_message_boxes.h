@@ -19,8 +19,9 @@ class GtkMessageBoxes : public MessageBoxes {
   void SetOwner(GtkWindow* owner) { owner_ = owner; }
 
   // Shows the box and runs a nested main loop until it closes. Returns kMbResultOk for OK and
-  // kMbResultCancel for キャンセル. Escape and the close button give kMbResultCancel on an OK/Cancel
-  // box and kMbResultOk on an OK-only box, as Windows' message box does. REQUIRES: GTK initialised.
+  // kMbResultCancel for キャンセル. Escape and the close button give kMbResultCancel on an
+  // OK/Cancel box and kMbResultOk on an OK-only box, as Windows' message box does. REQUIRES: GTK
+  // initialised.
   int32_t MsgBox(const std::u16string& prompt, int32_t style,
                  const std::optional<std::u16string>& caption) override;
 
