@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace morvale {
 
@@ -17,12 +18,12 @@ class Currency {
   // Converts a whole number, as the run time converts a number passed to a currency parameter,
   // hence implicit. A value outside the range raises RuntimeError 6 (overflow).
   template <std::integral T>
-  Currency(T value) : scaled_(ScaleInteger(value)) {}  // NOLINT(google-explicit-constructor)
+  Currency(T value) : scaled_(ScaleInteger(value)) {}
 
   // Converts a double rounded to four decimal places: the value times 10,000 is rounded to the
   // nearest integer, ties to even (so 0.00025 gives 0.0002 and 0.00035 gives 0.0004). NaN, an
   // infinity or a value outside the range raises RuntimeError 6.
-  Currency(double value);  // NOLINT(google-explicit-constructor)
+  Currency(double value);
 
   // The currency whose stored integer is `scaled` (the value times 10,000).
   static constexpr Currency FromScaled(int64_t scaled) {
