@@ -44,7 +44,10 @@ class fMain {
 
  private:
   bool FindSystemFiles(std::u16string strPattern);
+  // Writes the new tax rate into every listed file that still exists. On an error it shows the error
+  // box and returns false; the files before the failing one keep their new values.
   bool ChangeTaxRate();
+  void ShowRunError(int32_t number, const std::u16string& description);
   void Unload();
 
   const PlatformServices& services_;

@@ -1,13 +1,12 @@
 #include "app/main_form.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "app/texts.h"
+#include "platform/runtime_error.h"
 #include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
@@ -21,13 +20,23 @@ using testing::FakeWindow;
 using testing::TempDir;
 
 // A file system that counts GetFolder calls, to show the folder is never listed when it is missing.
+// It can also be told to fail the listing, as an unreadable folder does.
 class CountingFileSystem : public FileSystem {
  public:
-  explicit CountingFileSystem(int* get_folder_calls) : calls_(get_folder_calls) {}
+  CountingFileSystem(int* get_folder_calls, bool fail_listing)
+      : calls_(get_folder_calls), fail_listing_(fail_listing) {}
   bool FolderExists(const std::u16string& p) override { return real_->FolderExists(p); }
   bool FileExists(const std::u16string& p) override { return real_->FileExists(p); }
   std::unique_ptr<Folder> GetFolder(const std::u16string& p) override {
     ++*calls_;
+    if (fail_listing_) {
+      struct Unlistable : Folder {
+        std::vector<File> Files() override {
+          throw RuntimeError(kErrPermissionDenied, u"書き込みできません。");
+        }
+      };
+      return std::make_unique<Unlistable>();
+    }
     return real_->GetFolder(p);
   }
   std::u16string GetDriveName(const std::u16string& p) override { return real_->GetDriveName(p); }
@@ -35,13 +44,16 @@ class CountingFileSystem : public FileSystem {
 
  private:
   int* calls_;
+  bool fail_listing_;
   std::unique_ptr<FileSystem> real_ = CreateFileSystem();
 };
 
 class DiscoveryTest : public ::testing::Test {
  protected:
   std::unique_ptr<fMain> Load() {
-    services_.make_file_system = [this] { return std::make_unique<CountingFileSystem>(&get_folder_calls_); };
+    services_.make_file_system = [this] {
+      return std::make_unique<CountingFileSystem>(&get_folder_calls_, fail_listing_);
+    };
     services_.message_boxes = &boxes_;
     auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
     form->Form_Load();
@@ -63,6 +75,7 @@ class DiscoveryTest : public ::testing::Test {
   FakeMessageBoxes boxes_;
   FakeWindow window_;
   int get_folder_calls_ = 0;
+  bool fail_listing_ = false;
 };
 
 TEST_F(DiscoveryTest, CollectsMatchingNamesBareInListingOrder) {
@@ -113,14 +126,13 @@ TEST_F(DiscoveryTest, EmptyFolderOrNoMatchShowsStartupError) {
 }
 
 TEST_F(DiscoveryTest, UnlistableFolderShowsItsErrorAndEnds) {
-  if (geteuid() == 0) GTEST_SKIP() << "root lists any folder";
   dir_.Write("system/sysdat.ini", "");
-  chmod((dir_.path() / "system").c_str(), 0300);
+  fail_listing_ = true;
   auto form = Load();
-  chmod((dir_.path() / "system").c_str(), 0700);
   EXPECT_TRUE(form->Unloaded());
+  EXPECT_EQ(form->ExitStatus(), 1);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].prompt.substr(0, 4), u"70\r\n");
+  EXPECT_EQ(boxes_.shown[0].prompt, u"70\r\n書き込みできません。");
   EXPECT_EQ(boxes_.shown[0].style, 16);
   EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kStartupCaption));
 }

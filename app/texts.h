@@ -32,5 +32,8 @@ inline constexpr char16_t kErrorDetailLabel[] = u"エラー詳細：";
 
 // The description of a write that the platform refused (error 75); the file's bare name follows.
 inline constexpr char16_t kWriteRefusedDescription[] = u"システムファイルに書き込めませんでした：";
+// The description of a system file whose name the ANSI code page cannot hold (error 52).
+inline constexpr char16_t kUnrepresentableNameDescription[] =
+    u"ファイル名をシステムの文字コードで表せないため変更できません：";
 
 }  // namespace morvale::texts
