@@ -15,5 +15,8 @@ target_sources(morvale_core PRIVATE
 
 morvale_add_test(ini_tests
   ini_edit_test.cpp
+  ini_file_test.cpp
   ini_read_test.cpp
+  ini_utf16_test.cpp
+  profile_functions_posix_test.cpp
 )

@@ -9,14 +9,14 @@
 
 namespace morvale::ini {
 
-namespace {
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+namespace {
 
 class RealIniFileOps : public IniFileOps {
  public:
@@ -45,7 +45,7 @@ class RealIniFileOps : public IniFileOps {
       }
       char link[PATH_MAX];
       const ssize_t n = readlink(current.c_str(), link, sizeof(link));
-      if (n < 0 || n == static_cast<ssize_t>(sizeof(link))) return false;
+      if (n <= 0 || n == static_cast<ssize_t>(sizeof(link))) return false;
       const std::string next(link, static_cast<size_t>(n));
       current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
     }

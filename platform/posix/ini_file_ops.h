@@ -44,6 +44,9 @@ class IniFileOps {
   virtual bool Remove(const std::string& path) = 0;
 };
 
+// The folder part of a native path: "." for a bare name, "/" for a file in the root.
+std::string FolderOf(const std::string& path);
+
 // The real POSIX implementation, shared by the whole process.
 IniFileOps& PosixIniFileOps();
 

@@ -1,0 +1,194 @@
+#include "platform/posix/ini_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/ini_edit.h"
+#include "platform/posix/ini_failing_file_ops.h"
+#include "testing/temp_dir.h"
+
+namespace morvale::ini {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat Stat(const fs::path& path) {
+  struct stat st = {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+int32_t SetKey(IniFileOps& ops, const fs::path& path, const char* value = "new") {
+  return EditIniFile(ops, path,
+                     [&](std::string_view text) { return SetValue(text, "s", "k", value); });
+}
+
+constexpr std::string_view kOriginal = "[s]\r\nk=old\r\n";
+
+TEST(IniFileTest, FailedWriteStepLeavesTheOriginalAndNoTemporaryFile) {
+  for (const auto step : FailingFileOps::kAllSteps) {
+    TempDir dir;
+    const fs::path file = dir.Write("a.ini", kOriginal);
+    FailingFileOps existing(step);
+    EXPECT_EQ(SetKey(existing, file), 0) << "step " << step;
+    EXPECT_TRUE(existing.failed()) << "step " << step;
+    EXPECT_EQ(ReadFileBytes(file), kOriginal) << "step " << step;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << "step " << step;
+
+    FailingFileOps created(step);
+    EXPECT_EQ(SetKey(created, dir.path() / "new.ini"), 0) << "new file, step " << step;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << "new file, step " << step;
+  }
+}
+
+TEST(IniFileTest, WriteReplacesTheFileAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path file = dir.Write("a.ini", kOriginal);
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file), 1);
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=new\r\n");
+  EXPECT_EQ(SetKey(PosixIniFileOps(), dir.path() / "b.ini"), 1);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "b.ini"), "[s]\r\nk=new\r\n");
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a.ini", "b.ini"}));
+}
+
+TEST(IniFileTest, ReadOnlyFileNotWritten) {
+  // Running as root, POSIX would let every one of these be written; Windows' read-only rule wins.
+  const mode_t modes[] = {0444, 0400, 0500, 0440};
+  for (const mode_t mode : modes) {
+    TempDir dir;
+    const fs::path file = dir.Write("a.ini", kOriginal);
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    EXPECT_EQ(SetKey(PosixIniFileOps(), file), 0) << std::oct << mode;
+    EXPECT_EQ(ReadFileBytes(file), kOriginal) << std::oct << mode;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << std::oct << mode;
+  }
+}
+
+TEST(IniFileTest, PermissionBitsAndOwnerKept) {
+  const bool root = geteuid() == 0;
+  const mode_t modes[] = {0600, 0640, 0604, 0755, 0620};
+  for (const mode_t mode : modes) {
+    TempDir dir;
+    const fs::path file = dir.Write("a.ini", kOriginal);
+    ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    if (root) {
+      ASSERT_EQ(chown(file.c_str(), 4321, 4322), 0);
+    }
+    const struct stat before = Stat(file);
+    ASSERT_EQ(SetKey(PosixIniFileOps(), file), 1) << std::oct << mode;
+    const struct stat after = Stat(file);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not rewritten in place";
+    EXPECT_EQ(after.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(after.st_uid, before.st_uid) << std::oct << mode;
+    EXPECT_EQ(after.st_gid, before.st_gid) << std::oct << mode;
+  }
+}
+
+TEST(IniFileTest, NewFileGetsTheUmaskMode) {
+  TempDir dir;
+  const mode_t old_mask = umask(027);
+  const int32_t result = SetKey(PosixIniFileOps(), dir.path() / "n.ini");
+  umask(old_mask);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(Stat(dir.path() / "n.ini").st_mode & 07777, 0640u);
+}
+
+TEST(IniFileTest, MissingFolderNotCreated) {
+  TempDir dir;
+  const fs::path file = dir.path() / "none" / "a.ini";
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file), 0);
+  const auto delete_key = [](std::string_view text) { return DeleteKey(text, "s", "k"); };
+  EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_key), 1) << "nothing to delete";
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+TEST(IniFileTest, DeletingWhatIsNotThereCreatesNothing) {
+  TempDir dir;
+  const fs::path file = dir.path() / "a.ini";
+  const auto delete_section = [](std::string_view text) { return DeleteSection(text, "s"); };
+  EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_section), 1);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(IniFileTest, SymbolicLinkStaysALink) {
+  TempDir dir;
+  const fs::path target = dir.Write("real/a.ini", kOriginal);
+  fs::create_directory(dir.path() / "links");
+  fs::create_symlink("../real/a.ini", dir.path() / "links" / "a.ini");       // relative
+  fs::create_symlink(dir.path() / "links" / "a.ini", dir.path() / "b.ini");  // a link to a link
+  fs::create_symlink("../real/c.ini", dir.path() / "links" / "c.ini");       // dangling
+
+  EXPECT_EQ(SetKey(PosixIniFileOps(), dir.path() / "b.ini", "1"), 1);
+  EXPECT_EQ(SetKey(PosixIniFileOps(), dir.path() / "links" / "a.ini", "2"), 1);
+  EXPECT_EQ(SetKey(PosixIniFileOps(), dir.path() / "links" / "c.ini", "3"), 1);
+
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "b.ini"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "links" / "a.ini"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "links" / "c.ini"));
+  EXPECT_EQ(ReadFileBytes(target), "[s]\r\nk=2\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.path() / "real" / "c.ini"), "[s]\r\nk=3\r\n");
+  EXPECT_EQ(Listing(dir.path() / "real"), (std::vector<std::string>{"a.ini", "c.ini"}));
+  EXPECT_EQ(Listing(dir.path() / "links"), (std::vector<std::string>{"a.ini", "c.ini"}));
+}
+
+TEST(IniFileTest, UnchangedFileNotTouched) {
+  TempDir dir;
+  const fs::path file = dir.Write("a.ini", kOriginal);
+  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
+  const struct stat before = Stat(file);
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file, "old"), 1);
+  const auto delete_missing = [](std::string_view text) { return DeleteKey(text, "s", "zz"); };
+  EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_missing), 1);
+  const struct stat after = Stat(file);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(ReadFileBytes(file), kOriginal);
+}
+
+TEST(IniFileTest, TargetThatIsNotARegularFileRefused) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(dir.path() / "folder.ini");
+  const fs::path targets[] = {fifo, dir.path() / "folder.ini", "/dev/null"};
+  for (const auto& target : targets) {
+    // A fifo without a writer would block an ordinary open: this returns at once.
+    EXPECT_EQ(LoadIniFile(PosixIniFileOps(), target).state, ReadResult::kRefused) << target;
+    EXPECT_EQ(SetKey(PosixIniFileOps(), target), 0) << target;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fifo.ini", "folder.ini"}));
+}
+
+TEST(IniFileTest, TemporaryNameNeverEndsInIni) {
+  TempDir dir;
+  std::string temp;
+  const int fd = PosixIniFileOps().CreateTemporary(dir.path(), "sysdat.ini", &temp);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(FolderOf(temp), dir.path().string());
+  const std::string name = fs::path(temp).filename();
+  EXPECT_EQ(name.rfind(".sysdat.ini.", 0), 0u) << name;
+  EXPECT_FALSE(name.ends_with(".ini")) << name;
+  unlink(temp.c_str());
+}
+
+}  // namespace
+}  // namespace morvale::ini
