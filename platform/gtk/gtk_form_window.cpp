@@ -138,6 +138,7 @@ void GtkFormWindow::SetEnabled(bool enabled) {
 void GtkFormWindow::Show() {
   gtk_widget_grab_default(button_);
   gtk_window_set_focus(GTK_WINDOW(window_), button_);
+  gtk_window_set_focus_visible(GTK_WINDOW(window_), TRUE);
   gtk_window_present(GTK_WINDOW(window_));
 }
 

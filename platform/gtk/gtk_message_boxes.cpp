@@ -89,6 +89,8 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   gtk_widget_grab_default(default_button);
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(default_button);
+  // Marks the focused default button from the start, as Windows does, not only after a key.
+  gtk_window_set_focus_visible(GTK_WINDOW(dialog), TRUE);
   g_object_unref(css);
 
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));

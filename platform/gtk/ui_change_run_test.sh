@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The change run through the real program under a private Xvfb. The installation folder's name
+# holds ソ and 表 (Shift_JIS second byte 0x5C); its three system files are Shift_JIS text with
+# comments and other sections, two with CR LF and one with LF only. Enter on the confirmation
+# picks Cancel and Escape cancels too (nothing changes); OK gives the success box, after which
+# each file differs from before only in its two Unit lines; a second run changes nothing more; a
+# read-only file gives the error box titled Morvale and stays as it was.
+# Usage: ui_change_run_test.sh PROGRAM ARTIFACT_FOLDER
+set -uo pipefail
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+. "$here/ui_test_lib.sh"
+ui_require_tools
+command -v iconv >/dev/null || { echo "SKIP: iconv is not installed"; exit 77; }
+ui_begin "${2:-$PWD/artifacts}"
+ui_start_xvfb
+
+main_title="消費税率１０％コンバートツール"
+confirm_title="変更実行の確認"
+success_title="変更正常終了"
+error_title="Morvale"
+
+install="$UI_WORK/Vanteoソフト表"
+mkdir -p "$install/system" "$UI_WORK/before" "$UI_WORK/expected"
+cp "$program" "$install/morvale"
+
+# system_file NAME EOL EXCISE OLD UNIT_EOL: prints file NAME as Shift_JIS, every line ended by EOL
+# except the two Unit lines, which carry EXCISE and OLD and end with UNIT_EOL.
+system_file() {
+  local name=$1 eol=$2 excise=$3 old=$4 unit_eol=$5 line
+  while IFS= read -r line; do
+    case $line in
+      @EXCISE) printf 'ExciseTax=%s%b' "$excise" "$unit_eol" ;;
+      @OLD) printf 'OldExciseTax=%s%b' "$old" "$unit_eol" ;;
+      *) printf '%s%b' "$line" "$eol" ;;
+    esac
+  done <"$UI_WORK/$name.txt" | iconv -f UTF-8 -t CP932
+}
+
+cat >"$UI_WORK/sysdat.ini.txt" <<'TEXT'
+; Vanteo 賃貸版 システム設定
+[System]
+Company=株式会社ソフト表示
+Folder=C:\Vanteo\データ表
+[Unit]
+@EXCISE
+; 旧税率
+@OLD
+Rounding=切り捨て
+[Print]
+Title=請求書（控）
+TEXT
+cat >"$UI_WORK/b_sysdat01.ini.txt" <<'TEXT'
+[Unit]
+Name=消費税
+@OLD
+@EXCISE
+[Unitx]
+ExciseTax=9.99
+TEXT
+cat >"$UI_WORK/t_sysdat2.ini.txt" <<'TEXT'
+;コメント：表計算ソフト
+[Other]
+ExciseTax=0.00
+[Unit]
+@EXCISE
+@OLD
+
+[Tail]
+Memo=予定表
+TEXT
+files=(sysdat.ini b_sysdat01.ini t_sysdat2.ini)
+declare -A eols=([sysdat.ini]='\r\n' [b_sysdat01.ini]='\r\n' [t_sysdat2.ini]='\n')
+for f in "${files[@]}"; do
+  system_file "$f" "${eols[$f]}" 1.08 1.05 "${eols[$f]}" >"$UI_WORK/before/$f"
+  system_file "$f" "${eols[$f]}" 1.10 1.08 '\r\n' >"$UI_WORK/expected/$f"
+  cp "$UI_WORK/before/$f" "$install/system/$f"
+done
+# The folder name's point: in Shift_JIS both characters end in the byte of a backslash.
+[ "$(printf 'ソ表' | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')" = 835c955c ] ||
+  ui_fail "ソ and 表 should be 83 5C and 95 5C in Shift_JIS"
+
+# expect_files STATE: every system file equals the copy in $UI_WORK/STATE, byte for byte.
+expect_files() {
+  local f
+  for f in "${files[@]}"; do
+    cmp -s "$install/system/$f" "$UI_WORK/$1/$f" ||
+      ui_fail "$f differs from $1: $(cmp "$install/system/$f" "$UI_WORK/$1/$f" 2>&1)"
+  done
+}
+
+# press KEY: presses Command1 from the keyboard and waits for the confirmation box.
+press() {
+  ui_keys "$main" "$1"
+  confirm=$(ui_wait_window "$confirm_title")
+  xprop -id "$confirm" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
+    ui_fail "the confirmation box is not owned by the main window"
+}
+
+ui_launch program "$install/morvale"
+main=$(ui_wait_window "$main_title")
+
+# Enter on the confirmation picks its default, Cancel.
+press Return
+ui_screenshot confirmation "$confirm"
+ui_keys "$confirm" Return
+ui_wait_gone "$confirm_title"
+# Space presses Command1 again; the box is back only after the first press was done with.
+press space
+ui_window_shown "$success_title" && ui_fail "Cancel went on to the success box"
+expect_files before
+echo "ok: Enter on the confirmation cancels; nothing changed"
+
+ui_keys "$confirm" Escape
+ui_wait_gone "$confirm_title"
+press Return
+ui_window_shown "$success_title" && ui_fail "Escape went on to the success box"
+expect_files before
+echo "ok: Escape on the confirmation cancels; nothing changed"
+
+# OK: focus moves back from the default Cancel to OK.
+ui_keys "$confirm" shift+Tab Return
+success=$(ui_wait_window "$success_title")
+ui_screenshot success "$success"
+ui_keys "$success" Return
+ui_wait_gone "$success_title"
+expect_files expected
+echo "ok: after OK each file differs only in its two Unit lines"
+
+press Return
+ui_keys "$confirm" shift+Tab Return
+success=$(ui_wait_window "$success_title")
+ui_keys "$success" Return
+ui_wait_gone "$success_title"
+expect_files expected
+echo "ok: a second run leaves the files as the first did"
+
+# A read-only file: the error box titled Morvale, and the file keeps its bytes.
+readonly_file=b_sysdat01.ini
+cp "$UI_WORK/before/$readonly_file" "$install/system/$readonly_file"
+chmod 0444 "$install/system/$readonly_file"
+press Return
+ui_keys "$confirm" shift+Tab Return
+error=$(ui_wait_window "$error_title")
+ui_window_shown "$success_title" && ui_fail "success shown beside the error"
+ui_screenshot write-error "$error"
+ui_keys "$error" Return
+ui_wait_gone "$error_title"
+cmp -s "$install/system/$readonly_file" "$UI_WORK/before/$readonly_file" ||
+  ui_fail "the read-only $readonly_file was changed"
+ui_window_shown "$success_title" && ui_fail "success shown after the error"
+echo "ok: the read-only file gives the error box and stays unchanged"
+
+ui_window_shown "$main_title" || ui_fail "the main window is gone"
+echo "PASS (screenshots in $ARTIFACTS)"
