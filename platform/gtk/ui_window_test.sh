@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program under a private Xvfb: copied into a temp installation folder it shows its window
-# (title, client size at the screen's DPI, fixed size without minimise/maximise, the three icon
+# (title, client size at 96 and 144 DPI, fixed size without minimise/maximise, the three icon
 # sizes, the explanation inside its label box); started through a symlink it still finds the
 # folder it really lives in; without a system folder it shows only the start-up error and ends
 # with status 1 after Enter. Usage: ui_window_test.sh PROGRAM ARTIFACT_FOLDER
@@ -14,7 +14,6 @@ ui_start_xvfb
 
 main_title="消費税率１０％コンバートツール"
 startup_title="消費税対応ツール起動"
-dpi=96  # Xvfb's default; nothing here sets Xft.dpi
 
 install_program() {  # FOLDER [with-system]
   mkdir -p "$1"
@@ -25,78 +24,100 @@ install_program() {  # FOLDER [with-system]
   fi
 }
 
-# --- the main window -------------------------------------------------------------------------
+# --- the main window at 96 and at 144 DPI (Xft.dpi) --------------------------------------------
 install_program "$UI_WORK/インストール" with-system
-ui_launch main "$UI_WORK/インストール/morvale"
-window=$(ui_wait_window "$main_title")
-read -r width height _ _ < <(ui_geometry "$window")
-want_width=$(ui_twips 6555 "$dpi")
-want_height=$(ui_twips 2640 "$dpi")
-[ "$width" -eq "$want_width" ] && [ "$height" -eq "$want_height" ] ||
-  ui_fail "client area ${width}x${height}, want ${want_width}x${want_height}"
-echo "ok: client area ${width}x${height}"
 
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-grep -q "minimum size: $want_width by $want_height" <<<"$hints" &&
-  grep -q "maximum size: $want_width by $want_height" <<<"$hints" ||
-  ui_fail "window is resizable: $hints"
-echo "ok: minimum = maximum size"
+# check_main_window DPI: the window's size, hints, icon and explanation at DPI.
+check_main_window() {
+  local dpi=$1 shot=main-window-$1dpi
+  # Xlib reads resources from the file XENVIRONMENT names when the server has none.
+  echo "Xft.dpi: $dpi" >"$UI_WORK/xresources"
+  export XENVIRONMENT=$UI_WORK/xresources
+  ui_launch main "$UI_WORK/インストール/morvale"
+  unset XENVIRONMENT
+  window=$(ui_wait_window "$main_title")
+  read -r width height _ _ < <(ui_geometry "$window")
+  want_width=$(ui_twips 6555 "$dpi")
+  want_height=$(ui_twips 2640 "$dpi")
+  [ "$width" -eq "$want_width" ] && [ "$height" -eq "$want_height" ] ||
+    ui_fail "[$dpi dpi] client area ${width}x${height}, want ${want_width}x${want_height}"
+  echo "ok [$dpi dpi]: client area ${width}x${height}"
 
-# Motif hints: flags, functions, decorations. Move and close stay; resize, minimise, maximise go.
-functions=$(xprop -id "$window" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}' | tr -d ' ')
-[ -n "$functions" ] || ui_fail "no _MOTIF_WM_HINTS"
-for bit in "4 move" "32 close"; do
-  set -- $bit
-  (( functions & $1 )) || ui_fail "window lacks the $2 function ($functions)"
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  grep -q "minimum size: $want_width by $want_height" <<<"$hints" &&
+    grep -q "maximum size: $want_width by $want_height" <<<"$hints" ||
+    ui_fail "[$dpi dpi] window is resizable: $hints"
+  echo "ok [$dpi dpi]: minimum = maximum size"
+
+  # Motif hints: flags, functions, decorations. Move and close stay; resize, minimise, maximise go.
+  functions=$(xprop -id "$window" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}' | tr -d ' ')
+  [ -n "$functions" ] || ui_fail "no _MOTIF_WM_HINTS"
+  for bit in "4 move" "32 close"; do
+    set -- $bit
+    (( functions & $1 )) || ui_fail "window lacks the $2 function ($functions)"
+  done
+  for bit in "2 resize" "8 minimise" "16 maximise"; do
+    set -- $bit
+    (( functions & $1 )) && ui_fail "window offers $2 ($functions)"
+  done
+  echo "ok [$dpi dpi]: functions $functions (move, close only)"
+
+  icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9x\n')
+  for size in 48x48 32x32 24x24; do
+    grep -qx "$size" <<<"$icons" || ui_fail "window icon lacks the $size image (has: $icons)"
+  done
+  echo "ok [$dpi dpi]: icon images $(tr '\n' ' ' <<<"$icons")"
+
+  ui_screenshot "$shot" "$window"
+  check_label_ink "$ARTIFACTS/$shot-window.png" "$dpi"
+  ui_stop "$UI_LAST_PID"
+  ui_wait_gone "$main_title"
+}
+
+# check_label_ink PICTURE DPI: the explanation's ink, found inside the frame, lies within the
+# label's box (frame at 120,120 twips, 6255 x 1335; the label 120,240 inside it, 5775 x 975), is
+# at least four lines of the 9-point font tall, and shows the empty third line.
+check_label_ink() {
+  local picture=$1 dpi=$2
+  local frame_left frame_top frame_width frame_height label_left label_top label_right label_bottom
+  frame_left=$(ui_twips 120 "$dpi")
+  frame_top=$(ui_twips 120 "$dpi")
+  frame_width=$(ui_twips 6255 "$dpi")
+  frame_height=$(ui_twips 1335 "$dpi")
+  label_left=$(ui_twips 240 "$dpi")
+  label_top=$(ui_twips 360 "$dpi")
+  label_right=$((label_left + $(ui_twips 5775 "$dpi")))
+  label_bottom=$((label_top + $(ui_twips 975 "$dpi")))
+  local inset=3  # keeps the frame's own border out of the picture
+  local region="$((frame_width - 2 * inset))x$((frame_height - 2 * inset))+$((frame_left + inset))+$((frame_top + inset))"
+  local profile
+  profile=$(convert "$picture" -crop "$region" +repage -colorspace gray -threshold 50% -negate txt:- |
+    awk -v ox=$((frame_left + inset)) -v oy=$((frame_top + inset)) -F'[,: ]+' '
+      NR > 1 && $0 ~ /#FFFFFF|white|gray\(255\)/ {
+        x = $1 + ox; y = $2 + oy; ink[y] = 1
+        if (!n++ || x < l) l = x; if (x > r) r = x; if (!t || y < t) t = y; if (y > b) b = y }
+      END {
+        gap = 0; run = 0
+        for (y = t; y <= b; y++) { if (y in ink) run = 0; else if (++run > gap) gap = run }
+        print l, t, r, b, gap }')
+  local ink_left ink_top ink_right ink_bottom widest_gap
+  read -r ink_left ink_top ink_right ink_bottom widest_gap <<<"$profile"
+  [ -n "$ink_bottom" ] || ui_fail "[$dpi dpi] no text found inside the frame"
+  echo "[$dpi dpi] label text ink: x $ink_left..$ink_right, y $ink_top..$ink_bottom," \
+    "widest empty band $widest_gap px; label box x $label_left..$label_right, y $label_top..$label_bottom"
+  [ "$ink_left" -ge "$label_left" ] && [ "$ink_right" -lt "$label_right" ] &&
+    [ "$ink_top" -ge "$label_top" ] && [ "$ink_bottom" -lt "$label_bottom" ] ||
+    ui_fail "[$dpi dpi] label text outside its box"
+  local font_pixels=$(((9 * dpi + 36) / 72))
+  [ $((ink_bottom - ink_top)) -ge $((4 * font_pixels)) ] ||
+    ui_fail "[$dpi dpi] label text is $((ink_bottom - ink_top)) px tall: fewer than five lines shown"
+  [ "$widest_gap" -ge $((font_pixels / 2)) ] || ui_fail "[$dpi dpi] no empty third line in the label"
+  echo "ok [$dpi dpi]: five lines inside the label box"
+}
+
+for dpi in 96 144; do
+  check_main_window "$dpi"
 done
-for bit in "2 resize" "8 minimise" "16 maximise"; do
-  set -- $bit
-  (( functions & $1 )) && ui_fail "window offers $2 ($functions)"
-done
-echo "ok: functions $functions (move, close only)"
-
-icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9x\n')
-for size in 48x48 32x32 24x24; do
-  grep -qx "$size" <<<"$icons" || ui_fail "window icon lacks the $size image (has: $icons)"
-done
-echo "ok: icon images $(tr '\n' ' ' <<<"$icons")"
-
-ui_screenshot main-window "$window"
-
-# The explanation's ink, found on the screenshot inside the frame, must lie within the label's
-# box (frame 120,120 twips; label 120,240 inside it, 5775 x 975), and show the empty third line.
-frame_left=$(ui_twips 120 "$dpi")
-frame_top=$(ui_twips 120 "$dpi")
-frame_width=$(ui_twips 6255 "$dpi")
-frame_height=$(ui_twips 1335 "$dpi")
-label_left=$(ui_twips 240 "$dpi")
-label_top=$(ui_twips 360 "$dpi")
-label_right=$((label_left + $(ui_twips 5775 "$dpi")))
-label_bottom=$((label_top + $(ui_twips 975 "$dpi")))
-inset=3  # keep the frame's own border out of the picture
-region="$((frame_width - 2 * inset))x$((frame_height - 2 * inset))+$((frame_left + inset))+$((frame_top + inset))"
-profile=$(convert "$ARTIFACTS/main-window-window.png" -crop "$region" +repage -colorspace gray \
-  -threshold 50% -negate -morphology erode:0 rectangle:1x1 txt:- |
-  awk -v ox=$((frame_left + inset)) -v oy=$((frame_top + inset)) -F'[,: ]+' '
-    NR > 1 && $0 ~ /#FFFFFF|white|gray\(255\)/ {
-      x = $1 + ox; y = $2 + oy; ink[y] = 1
-      if (!n++ || x < l) l = x; if (x > r) r = x; if (!t || y < t) t = y; if (y > b) b = y }
-    END {
-      gap = 0; run = 0
-      for (y = t; y <= b; y++) { if (y in ink) run = 0; else if (++run > gap) gap = run }
-      print l, t, r, b, gap }')
-read -r ink_left ink_top ink_right ink_bottom widest_gap <<<"$profile"
-[ -n "$ink_bottom" ] || ui_fail "no text found inside the frame"
-echo "label text ink: x $ink_left..$ink_right, y $ink_top..$ink_bottom, widest empty band $widest_gap px"
-[ "$ink_left" -ge "$label_left" ] && [ "$ink_right" -lt "$label_right" ] &&
-  [ "$ink_top" -ge "$label_top" ] && [ "$ink_bottom" -lt "$label_bottom" ] ||
-  ui_fail "label text outside its box x $label_left..$label_right y $label_top..$label_bottom"
-font_pixels=$(( (9 * dpi + 36) / 72 ))
-[ $((ink_bottom - ink_top)) -ge $((4 * font_pixels)) ] ||
-  ui_fail "label text is $((ink_bottom - ink_top)) px tall: fewer than five lines shown"
-[ "$widest_gap" -ge $((font_pixels / 2)) ] || ui_fail "no empty third line in the label"
-echo "ok: five lines inside the label box"
-ui_stop "$UI_LAST_PID"
 
 # --- started through a symlink, the program works from the folder the executable is in --------
 mkdir -p "$UI_WORK/elsewhere"
