@@ -1,0 +1,114 @@
+#include "drills/drill_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "app/main_form.h"
+#include "platform/posix/path_mapping.h"
+#include "platform/profile_functions.h"
+#include "platform/regexp.h"
+#include "platform/utf.h"
+#include "testing/fake_message_boxes.h"
+#include "testing/fake_window.h"
+
+namespace morvale::drills {
+
+namespace fs = std::filesystem;
+
+std::string SystemFileText(size_t size, const TaxKeys& keys) {
+  std::string text =
+      "; Vanteo system settings\r\n"
+      "[System]\r\n"
+      "Version=5.2.1\r\n"
+      "CompanyName=\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0\r\n"  // 株式会社
+      "\r\n"
+      "[Unit]\r\n"
+      "Rounding=1\r\n"
+      "ExciseTax=" +
+      keys.excise +
+      "\r\n"
+      "OldExciseTax=" +
+      keys.old_excise +
+      "\r\n"
+      "TaxLabel=\x8F\xC1\x94\xEF\x90\xC5\r\n"  // 消費税
+      "\r\n"
+      "[Rooms]\r\n";
+  // Room lines until the file has its size; the last one is cut to fit exactly.
+  const std::string tail = "[Print]\r\nCopies=2\r\n";
+  for (int room = 1; text.size() + tail.size() < size; ++room) {
+    std::string line = "Room" + std::to_string(room) + "=\x95\x94\x89\xAE," +  // 部屋
+                       std::to_string(40000 + room * 13) + "\r\n";
+    const size_t room_left = size - tail.size() - text.size();
+    if (line.size() > room_left)
+      line = std::string(room_left > 2 ? room_left - 2 : 0, 'x') + "\r\n";
+    text += line;
+  }
+  return text + tail;
+}
+
+TaxKeys ReadTaxKeys(const fs::path& path) {
+  const auto read = [&](const char* key) {
+    char buffer[64];
+    platform::GetPrivateProfileStringA("Unit", key, "", buffer, sizeof(buffer), path.c_str());
+    return std::string(buffer);
+  };
+  return {read("ExciseTax"), read("OldExciseTax")};
+}
+
+void WriteFileBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsEngineTemporaryName(std::string_view name, std::string_view base) {
+  const std::string prefix = "." + std::string(base) + ".morvale-tmp-";
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+bool MatchesSystemFilePattern(std::string_view name) {
+  RegExp regex;
+  regex.Global(true);
+  regex.IgnoreCase(true);
+  regex.Pattern(kSystemFilePattern);
+  return regex.Test(FromUtf8(name));
+}
+
+std::optional<std::vector<std::string>> DiscoveredSystemFiles(const fs::path& app_folder) {
+  testing::FakeMessageBoxes boxes;
+  testing::FakeWindow window;
+  PlatformServices services{[] { return CreateFileSystem(); }, &boxes};
+  fMain form(services, window, FromNativePath(app_folder.string()));
+  form.Form_Load();
+  if (form.Unloaded()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& name : form.strSystemFiles()) names.push_back(ToUtf8(name));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+size_t OpenDescriptorCount() {
+  size_t count = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace morvale::drills

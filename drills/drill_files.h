@@ -1,0 +1,49 @@
+// What the reliability drills share: real-looking system files, the two tax keys read back
+// through the engine, folder listings, the engine's temporary-file name and the system-file
+// pattern, and the count of open descriptors.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvale::drills {
+
+// The two keys the change run writes, as a file holds them.
+struct TaxKeys {
+  std::string excise;      // ExciseTax
+  std::string old_excise;  // OldExciseTax
+  bool operator==(const TaxKeys&) const = default;
+};
+
+// A system file of about `size` bytes (never less than a few hundred): comment lines, sections
+// before and after [Unit], CRLF line breaks, Shift_JIS values, with the two keys set to `keys`.
+// Equal sizes and equal-length values give equal-length files.
+std::string SystemFileText(size_t size, const TaxKeys& keys);
+
+// The two keys as GetPrivateProfileStringA reads them from `path` ("" when missing).
+TaxKeys ReadTaxKeys(const std::filesystem::path& path);
+
+// Replaces the bytes of `path` in place (for setting a drill up, not the engine's way).
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// The names in `folder`, sorted; empty when it cannot be listed.
+std::vector<std::string> Listing(const std::filesystem::path& folder);
+
+// True for a name the engine gives its temporary files when it replaces the file named `base`.
+bool IsEngineTemporaryName(std::string_view name, std::string_view base);
+
+// True when `name` matches the program's system-file pattern as the start-up discovery tests it.
+bool MatchesSystemFilePattern(std::string_view name);
+
+// The names the start-up discovery lists in `app_folder`/system (nullopt when it ends the program).
+std::optional<std::vector<std::string>> DiscoveredSystemFiles(
+    const std::filesystem::path& app_folder);
+
+// The number of descriptors this process has open.
+size_t OpenDescriptorCount();
+
+}  // namespace morvale::drills
