@@ -122,8 +122,11 @@ echo "ok: Escape on the confirmation cancels; nothing changed"
 ui_keys "$confirm" shift+Tab Return
 success=$(ui_wait_window "$success_title")
 ui_screenshot success "$success"
+# The window is disabled while the success box is open: Enter on it starts nothing.
+ui_keys "$main" Return
 ui_keys "$success" Return
 ui_wait_gone "$success_title"
+ui_window_shown "$confirm_title" && ui_fail "the disabled window took Enter"
 expect_files expected
 echo "ok: after OK each file differs only in its two Unit lines"
 

@@ -76,11 +76,25 @@ ui_launch() {
   UI_PIDS+=("$UI_LAST_PID")
 }
 
+# Prints the ids of the visible windows titled exactly TITLE (none: nothing). xdotool dies on an X
+# error when a window it walks vanishes meanwhile; such a search is repeated, not taken as "none".
+ui_search() {
+  local title=$1 attempt ids
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    ids=$(xdotool search --onlyvisible --name "^${title}\$" 2>"$UI_WORK/xdotool.err")
+    grep -q 'X Error' "$UI_WORK/xdotool.err" || break
+    sleep 0.05
+  done
+  grep -q 'X Error' "$UI_WORK/xdotool.err" && ui_fail "xdotool kept failing: $(cat "$UI_WORK/xdotool.err")"
+  [ -n "$ids" ] && echo "$ids"
+  return 0
+}
+
 # Prints the id of the one visible window titled exactly TITLE, waiting for it to appear.
 ui_wait_window() {
   local title=$1 tries=$((UI_WAIT_SECONDS * 10)) ids
   while :; do
-    ids=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true)
+    ids=$(ui_search "$title")
     if [ -n "$ids" ]; then
       [ "$(wc -l <<<"$ids")" -eq 1 ] || ui_fail "more than one window titled $title"
       echo "$ids"
@@ -95,7 +109,7 @@ ui_wait_window() {
 # Waits until no visible window is titled TITLE.
 ui_wait_gone() {
   local title=$1 tries=$((UI_WAIT_SECONDS * 10))
-  while xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+  while [ -n "$(ui_search "$title")" ]; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || ui_fail "the window titled $title did not close"
     sleep 0.1
@@ -104,7 +118,7 @@ ui_wait_gone() {
 
 # True when a visible window is titled TITLE now.
 ui_window_shown() {
-  xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+  [ -n "$(ui_search "$1")" ]
 }
 
 # Prints the exit status of the program with PID (started by ui_launch), waiting for it to end.
