@@ -79,7 +79,8 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))),
                     MakeBody(prompt, style, css));
 
-  // Windows' order: OK first. The default button also has the focus, so Enter and Space press it.
+  // Windows' order: OK first. Windows behaviour EnterAndSpacePressTheDefaultButton: the default
+  // button (the second with style 256, where there is one) also has the focus.
   const bool has_cancel = MsgBoxHasCancel(style);
   GtkWidget* ok = AddButton(dialog, kOkLabel, GTK_RESPONSE_OK, css);
   GtkWidget* cancel =
@@ -95,8 +96,9 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
 
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
-  // Escape and the close button end the dialog without a button's response: that is Cancel where
-  // there is one, and OK on an OK-only box.
+  // Escape and the close button end the dialog without a button's response. Windows behaviour
+  // EscapeAndCloseGiveCancel: a box with Cancel gives Cancel; Windows behaviour
+  // OkOnlyBoxEscapeAndCloseGiveOk: a box with only OK gives OK.
   if (response == GTK_RESPONSE_OK) return kMbResultOk;
   return has_cancel ? kMbResultCancel : kMbResultOk;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -161,6 +162,18 @@ gboolean Drive(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// Shows one box, acts on it, and returns the result; `seen` gets what was on the screen.
+int32_t ShowAndAct(GtkMessageBoxes& boxes, const std::u16string& prompt, int32_t style,
+                   const std::optional<std::u16string>& caption, Action action, Seen* seen) {
+  Driver driver{action, {}};
+  const guint source = g_timeout_add(kPollMs, Drive, &driver);
+  const int32_t result = boxes.MsgBox(prompt, style, caption);
+  if (!driver.finished) g_source_remove(source);
+  *seen = driver.seen;
+  EXPECT_FALSE(driver.timed_out) << "the box did not close by itself";
+  return result;
+}
+
 class GtkMessageBoxesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -185,18 +198,7 @@ class GtkMessageBoxesTest : public ::testing::Test {
     ASSERT_TRUE(gtk_ready_) << "GTK did not open " << display_->name();
   }
 
-  // Shows one box, acts on it, and returns the result; `seen` gets what was on the screen.
-  int32_t Show(GtkMessageBoxes& boxes, const std::u16string& prompt, int32_t style,
-               const std::optional<std::u16string>& caption, Action action, Seen* seen) {
-    Driver driver{action, {}};
-    const guint source = g_timeout_add(kPollMs, Drive, &driver);
-    const int32_t result = boxes.MsgBox(prompt, style, caption);
-    if (!driver.finished) g_source_remove(source);
-    *seen = driver.seen;
-    EXPECT_FALSE(driver.timed_out) << "the box did not close by itself";
-    return result;
-  }
-
+ protected:
   static testing::XvfbDisplay* display_;
   static bool gtk_ready_;
 };
@@ -207,52 +209,103 @@ bool GtkMessageBoxesTest::gtk_ready_ = false;
 constexpr char kOk[] = "OK";
 constexpr char kCancel[] = "キャンセル";
 
-TEST_F(GtkMessageBoxesTest, StylesButtonsAndResults) {
+TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
   struct Case {
-    const char* name;
     int32_t style;
-    Action action;
-    int32_t result;
     const char* icon;  // "" for none
     bool cancel;
-    const char* default_button;
+    const char* default_button;  // also the focused one
   };
   const Case cases[] = {
-      {"start-up error, Enter", 16, Action::kEnter, 1, "dialog-error", false, kOk},
-      {"OK-only, Escape gives OK", 16, Action::kEscape, 1, "dialog-error", false, kOk},
-      {"OK-only, close button gives OK", 64, Action::kClose, 1, "dialog-information", false, kOk},
-      {"success, Space", 64, Action::kSpace, 1, "dialog-information", false, kOk},
-      {"run error, Enter", 48, Action::kEnter, 1, "dialog-warning", false, kOk},
-      {"confirmation, Enter picks the default Cancel", 289, Action::kEnter, 2, "dialog-question",
-       true, kCancel},
-      {"confirmation, Space picks the default Cancel", 289, Action::kSpace, 2, "dialog-question",
-       true, kCancel},
-      {"confirmation, Escape", 289, Action::kEscape, 2, "dialog-question", true, kCancel},
-      {"confirmation, close button", 289, Action::kClose, 2, "dialog-question", true, kCancel},
-      {"confirmation, OK clicked", 289, Action::kClickOk, 1, "dialog-question", true, kCancel},
-      {"OK/Cancel, Enter picks the default OK", 33, Action::kEnter, 1, "dialog-question", true,
-       kOk},
-      {"OK/Cancel without icon, Cancel clicked", 1, Action::kClickCancel, 2, "", true, kOk},
-      {"OK/Cancel without icon, Escape", 1, Action::kEscape, 2, "", true, kOk},
-      {"second default on an OK-only box stays on OK", 256 + 64, Action::kEnter, 1,
-       "dialog-information", false, kOk},
+      {0, "", false, kOk},
+      {16, "dialog-error", false, kOk},
+      {32, "dialog-question", false, kOk},
+      {48, "dialog-warning", false, kOk},
+      {64, "dialog-information", false, kOk},
+      {256 + 64, "dialog-information", false, kOk},  // no second button to be the default
+      {1, "", true, kOk},
+      {1 + 32, "dialog-question", true, kOk},
+      {1 + 256, "", true, kCancel},
+      {1 + 32 + 256, "dialog-question", true, kCancel},
+      {1 + 48 + 256, "dialog-warning", true, kCancel},
   };
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     Seen seen;
-    const int32_t result = Show(boxes, u"本文", c.style, u"見出し", c.action, &seen);
+    ShowAndAct(boxes, u"本文", c.style, u"見出し", Action::kClickOk, &seen);
+    ASSERT_TRUE(seen.found) << "style " << c.style;
+    EXPECT_EQ(seen.icon, c.icon) << "style " << c.style;
+    EXPECT_EQ(seen.has_cancel, c.cancel) << "style " << c.style;
+    if (c.cancel) {
+      EXPECT_TRUE(seen.ok_left_of_cancel) << "style " << c.style << ": OK must come first";
+    }
+    EXPECT_EQ(seen.default_button, c.default_button) << "style " << c.style;
+    EXPECT_EQ(seen.focused_button, c.default_button) << "style " << c.style;
+  }
+}
+
+// Shows each box, does what the case says and checks the result and that the box is gone.
+struct ResultCase {
+  const char* name;
+  int32_t style;
+  Action action;
+  int32_t result;
+};
+
+void ExpectResults(const ResultCase* cases, size_t count) {
+  GtkMessageBoxes boxes;
+  for (size_t i = 0; i < count; ++i) {
+    const ResultCase& c = cases[i];
+    Seen seen;
+    const int32_t result = ShowAndAct(boxes, u"本文", c.style, u"見出し", c.action, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_EQ(result, c.result) << c.name;
-    EXPECT_EQ(seen.icon, c.icon) << c.name;
-    EXPECT_EQ(seen.has_cancel, c.cancel) << c.name;
-    if (c.cancel) {
-      EXPECT_TRUE(seen.ok_left_of_cancel) << c.name << ": OK must come first";
-    }
-    EXPECT_EQ(seen.default_button, c.default_button) << c.name;
-    EXPECT_EQ(seen.focused_button, c.default_button) << c.name;
     EXPECT_EQ(FindOpenDialog(), nullptr) << c.name << ": the box is still open";
   }
+}
+
+TEST_F(GtkMessageBoxesTest, EscapeAndCloseGiveCancel) {
+  const ResultCase cases[] = {
+      {"OK/Cancel, Escape", 1, Action::kEscape, 2},
+      {"OK/Cancel, close button", 1, Action::kClose, 2},
+      {"confirmation, Escape", 289, Action::kEscape, 2},
+      {"confirmation, close button", 289, Action::kClose, 2},
+      {"OK first as default, Escape", 33, Action::kEscape, 2},
+      {"OK first as default, close button", 33, Action::kClose, 2},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, OkOnlyBoxEscapeAndCloseGiveOk) {
+  const ResultCase cases[] = {
+      {"plain, Escape", 0, Action::kEscape, 1},
+      {"start-up error, Escape", 16, Action::kEscape, 1},
+      {"start-up error, close button", 16, Action::kClose, 1},
+      {"success, close button", 64, Action::kClose, 1},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, EnterAndSpacePressTheDefaultButton) {
+  const ResultCase cases[] = {
+      {"confirmation, Enter", 289, Action::kEnter, 2},
+      {"confirmation, Space", 289, Action::kSpace, 2},
+      {"OK/Cancel with OK default, Enter", 33, Action::kEnter, 1},
+      {"OK/Cancel with OK default, Space", 33, Action::kSpace, 1},
+      {"run error, Enter", 48, Action::kEnter, 1},
+      {"success, Space", 64, Action::kSpace, 1},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, ClickedButtonIsTheResult) {
+  const ResultCase cases[] = {
+      {"confirmation, OK", 289, Action::kClickOk, 1},
+      {"confirmation, Cancel", 289, Action::kClickCancel, 2},
+      {"OK/Cancel, Cancel", 1, Action::kClickCancel, 2},
+      {"OK-only, OK", 64, Action::kClickOk, 1},
+  };
+  ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, CaptionAndLines) {
@@ -273,7 +326,7 @@ TEST_F(GtkMessageBoxesTest, CaptionAndLines) {
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
     Seen seen;
-    Show(boxes, c.prompt, 0, c.caption, Action::kEnter, &seen);
+    ShowAndAct(boxes, c.prompt, 0, c.caption, Action::kEnter, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_EQ(seen.title, c.title) << c.name;
     EXPECT_EQ(seen.text, c.text) << c.name;
@@ -292,7 +345,7 @@ TEST_F(GtkMessageBoxesTest, ModalToTheOwnerOrFreeStanding) {
   for (const Case& c : cases) {
     boxes.SetOwner(c.owner);
     Seen seen;
-    Show(boxes, u"本文", 289, u"確認", Action::kEscape, &seen);
+    ShowAndAct(boxes, u"本文", 289, u"確認", Action::kEscape, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_TRUE(seen.modal) << c.name;
     EXPECT_EQ(seen.transient_for, c.owner) << c.name;
