@@ -1,0 +1,261 @@
+// The comparison test: runs each case script through the Windows driver under wine (a fresh prefix,
+// one wine process per script) and through our Linux twin, and compares their result lines, leaving
+// out the differences listed in KNOWN-DIFFERENCES.md. Exits 0 on a match, 1 on any mismatch, error
+// line or stale listed entry, 77 (skipped) when mingw-w64, wine or our engine is not there.
+// Usage: wincompare_check --driver EXE --twin EXE --wine-prefix SCRIPT --known MD SCRIPT...
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+#include "tools/wincompare/compare.h"
+#include "tools/wincompare/process.h"
+
+namespace morvale::wincompare {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkipped = 77;
+constexpr int kPrefixSeconds = 240;
+constexpr int kScriptSeconds = 300;
+
+struct Options {
+  std::string driver, twin, prefix_script, known;
+  std::vector<std::string> scripts;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    std::string* value = a == "--driver"        ? &o->driver
+                         : a == "--twin"        ? &o->twin
+                         : a == "--wine-prefix" ? &o->prefix_script
+                         : a == "--known"       ? &o->known
+                                                : nullptr;
+    if (value == nullptr) {
+      o->scripts.push_back(a);
+    } else if (++i < argc) {
+      *value = argv[i];
+    } else {
+      return false;
+    }
+  }
+  return !o->prefix_script.empty() && !o->known.empty() && !o->scripts.empty();
+}
+
+int Skip(const std::string& why) {
+  std::printf("skipped: %s\n", why.c_str());
+  return kSkipped;
+}
+
+std::string WindowsForm(const fs::path& path, const std::string& drive) {
+  std::string text = drive + path.string();
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+constexpr int kDriverCrashed = 3;  // the driver's exit code after a call crashed
+
+// Runs one program and says why it failed, or "" when it ran and exited with 0, 1 (a case line
+// gave an error, which the comparison reports) or `also_accepted`; *exit_code gets its status.
+std::string Run(const std::vector<std::string>& argv, const std::string& input, const fs::path& out,
+                const fs::path& err, int seconds, int also_accepted = 0, int* exit_code = nullptr) {
+  const ProcessResult r = RunProcess(argv, input, out.string(), err.string(), seconds);
+  if (exit_code) *exit_code = r.exit_code;
+  std::string why = r.error;
+  if (r.timed_out) why = argv[0] + " ran past " + std::to_string(seconds) + " s and was killed";
+  if (why.empty() && r.exit_code != 0 && r.exit_code != 1 && r.exit_code != also_accepted) {
+    why = argv[0] + " exited with " + std::to_string(r.exit_code);
+  }
+  if (!why.empty()) why += "\n" + testing::ReadFileBytes(err);
+  return why;
+}
+
+// The names of the script's cases in order.
+std::vector<std::string> CaseNames(const std::string& script) {
+  std::vector<std::string> names;
+  for (const Result& line : ParseResults(script)) {
+    if (line.key == "case") names.push_back(line.value);
+  }
+  return names;
+}
+
+// Runs the driver over one script under wine. After a call that crashes (its line is
+// "<key> crash <code>") a new run goes on from the next case. Returns why it failed, or "".
+std::string RunDriver(const std::string& wine, const std::string& driver, const std::string& script,
+                      const std::vector<std::string>& names, const fs::path& base,
+                      const fs::path& stem, std::string* output) {
+  for (size_t first = 1, run = 1;; ++run) {
+    const fs::path out = stem.string() + "-" + std::to_string(run) + ".out";
+    const fs::path err = stem.string() + "-" + std::to_string(run) + ".err";
+    int exit_code = 0;
+    std::string why = Run({wine, driver, WindowsForm(base, "Z:"), std::to_string(first)}, script,
+                          out, err, kScriptSeconds, kDriverCrashed, &exit_code);
+    if (!why.empty()) return why;
+    const std::string text = testing::ReadFileBytes(out);
+    *output += text;
+    if (exit_code != kDriverCrashed) return {};
+    const auto lines = ParseResults(text);
+    const std::string key = lines.empty() ? "" : lines.back().key;
+    const std::string name = key.substr(0, key.rfind(':'));
+    size_t index = 0;
+    while (index < names.size() && names[index] != name) ++index;
+    if (lines.empty() || lines.back().value.rfind("crash", 0) != 0 || index + 1 < first ||
+        index >= names.size()) {
+      return "the driver crashed outside a case";
+    }
+    first = index + 2;
+    if (first > names.size()) return {};
+  }
+}
+
+// Stops the wine server of our prefix when the run ends, whichever way it ends.
+struct WineServer {
+  std::string program;
+  fs::path log;
+  ~WineServer() { RunProcess({program, "-k"}, "", log.string(), log.string(), 30); }
+};
+
+// The lines of the case named `name` in `script`, for the report.
+std::string CaseBlock(const std::string& script, const std::string& name) {
+  const size_t at = script.find("case " + name + "\n");
+  if (at == std::string::npos) return {};
+  const size_t end = script.find("\ncase ", at);
+  return script.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+}
+
+bool IsSweepKey(const std::string& key) {
+  return key.rfind("w2m:", 0) == 0 || key.rfind("m2w:", 0) == 0;
+}
+
+int Main(const Options& o) {
+  if (o.driver.empty() || !fs::exists(o.driver)) {
+    return Skip("the Windows driver was not built (x86_64-w64-mingw32-g++ was not found)");
+  }
+  if (o.twin.empty() || !fs::exists(o.twin)) {
+    return Skip("our INI engine and code page 932 codec are not in the tree yet");
+  }
+  const std::string wine = FindInPath("wine"), wineserver = FindInPath("wineserver");
+  if (wine.empty() || wineserver.empty()) return Skip("wine (wine, wineserver) is not installed");
+  const std::vector<Listed> listed = ParseListed(testing::ReadFileBytes(o.known));
+
+  testing::TempDir work;
+  const fs::path prefix = work.path() / "prefix";
+  setenv("WINEPREFIX", prefix.c_str(), 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("LANG", "ja_JP.UTF-8", 1);
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  unsetenv("DISPLAY");
+  const fs::path log = work.path() / "wine.log";
+  WineServer server{wineserver, work.path() / "wineserver.log"};
+  if (std::string why = Run({o.prefix_script, prefix.string()}, "", work.path() / "prefix.out", log,
+                            kPrefixSeconds);
+      !why.empty()) {
+    std::printf("FAILED: cannot make the wine prefix: %s\n", why.c_str());
+    return 1;
+  }
+  RunProcess({wineserver, "-p"}, "", server.log.string(), server.log.string(), 30);
+
+  Comparison comparison(listed);
+  size_t cases = 0, sweep_units = 0;
+  std::map<std::string, std::string> blocks;  // case name -> its lines, for the report
+  for (size_t i = 0; i < o.scripts.size(); ++i) {
+    const std::string script = testing::ReadFileBytes(o.scripts[i]);
+    const std::string n = std::to_string(i + 1);
+    const fs::path win = work.path() / ("win" + n), ours = work.path() / ("lin" + n);
+    fs::create_directory(win);
+    fs::create_directory(ours);
+    const std::vector<std::string> names = CaseNames(script);
+    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) {
+      std::printf("FAILED: %s names a case twice\n", o.scripts[i].c_str());
+      return 1;
+    }
+    std::string wine_output;
+    if (std::string why = RunDriver(wine, o.driver, o.scripts[i], names, win,
+                                    work.path() / ("win" + n), &wine_output);
+        !why.empty()) {
+      std::printf("FAILED: the Windows driver on %s: %s\n", o.scripts[i].c_str(), why.c_str());
+      return 1;
+    }
+    if (std::string why =
+            Run({o.twin, WindowsForm(ours, "")}, o.scripts[i], work.path() / ("lin" + n + ".out"),
+                work.path() / ("lin" + n + ".err"), kScriptSeconds);
+        !why.empty()) {
+      std::printf("FAILED: the Linux twin on %s: %s\n", o.scripts[i].c_str(), why.c_str());
+      return 1;
+    }
+    const auto wine_results = ParseResults(wine_output);
+    const auto our_results =
+        ParseResults(testing::ReadFileBytes(work.path() / ("lin" + n + ".out")));
+    std::set<std::string> case_names;
+    for (const Result& r : wine_results) {
+      if (IsSweepKey(r.key)) {
+        ++sweep_units;
+      } else {
+        const std::string name = r.key.substr(0, r.key.rfind(':'));
+        if (case_names.insert(name).second) blocks[name] = CaseBlock(script, name);
+      }
+    }
+    cases += case_names.size();
+    comparison.Add(wine_results, our_results);
+  }
+
+  std::printf(
+      "%zu scripts, %zu cases, %zu codec inputs; %zu results matched, %zu listed "
+      "differences seen, %zu unlisted mismatches\n",
+      o.scripts.size(), cases, sweep_units, comparison.compared(), comparison.listed().size(),
+      comparison.unlisted().size());
+  for (const std::string& line : Describe(comparison.listed()))
+    std::printf("listed: %s\n", line.c_str());
+  // Case mismatches grouped by case, in the order the cases first differ, each after its lines.
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<Mismatch>> by_case;
+  std::vector<Mismatch> sweep;
+  for (const Mismatch& m : comparison.unlisted()) {
+    if (IsSweepKey(m.key)) {
+      sweep.push_back(m);
+      continue;
+    }
+    const std::string name = m.key.substr(0, m.key.rfind(':'));
+    if (!by_case.count(name)) order.push_back(name);
+    by_case[name].push_back(m);
+  }
+  for (const std::string& name : order) {
+    std::printf("\nMISMATCH in case %s:\n%s", name.c_str(), blocks[name].c_str());
+    for (const std::string& line : Describe(by_case[name])) std::printf("%s\n", line.c_str());
+  }
+  for (const std::string& line : Describe(sweep)) std::printf("MISMATCH %s\n", line.c_str());
+  for (const Result& e : comparison.errors()) {
+    std::printf("ERROR %s %s\n", e.key.c_str(), e.value.c_str());
+  }
+  for (const std::string& s : comparison.Stale()) {
+    std::printf("STALE listed difference %s: it no longer differs (or names no result)\n",
+                s.c_str());
+  }
+  const bool ok =
+      comparison.unlisted().empty() && comparison.errors().empty() && comparison.Stale().empty();
+  std::printf("%s\n", ok ? "PASSED" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace morvale::wincompare
+
+int main(int argc, char** argv) {
+  morvale::wincompare::Options options;
+  if (!morvale::wincompare::ParseOptions(argc, argv, &options)) {
+    std::fprintf(stderr,
+                 "usage: wincompare_check --driver EXE --twin EXE --wine-prefix SCRIPT --known MD "
+                 "SCRIPT...\n");
+    return 2;
+  }
+  return morvale::wincompare::Main(options);
+}
