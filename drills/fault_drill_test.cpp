@@ -1,0 +1,208 @@
+// The fault drill of the engine: every write is first made cleanly with every OS step recorded,
+// then made again once for each recorded step with that step failing. Each time the call must
+// return 0, the file must be byte-identical to what it was (or still missing), no temporary file
+// may be left in any folder the write touched, and no descriptor may stay open. A second fault
+// during the putting back of a file whose folder flush failed must still leave one whole file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "drills/drill_files.h"
+#include "drills/faulty_file_ops.h"
+#include "platform/profile_functions.h"
+#include "testing/temp_dir.h"
+
+namespace morvale::drills {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+const TaxKeys kOldKeys{"1.08", "1.05"};
+
+// One write to drill: how its folder is set up and which call it makes.
+struct Scenario {
+  const char* name;
+  // Fills `dir`; returns the path the call names. `watched` gets every folder the write may touch.
+  std::function<fs::path(const TempDir& dir, std::vector<fs::path>* watched)> set_up;
+  std::function<int32_t(const fs::path& file)> call;
+};
+
+int32_t WriteExcise(const fs::path& file) {
+  return platform::WritePrivateProfileStringA("Unit", "ExciseTax", "1.10", file.c_str());
+}
+
+fs::path InSystem(const TempDir& dir, std::vector<fs::path>* watched, std::string_view bytes) {
+  watched->push_back(dir.path() / "system");
+  return dir.Write("system/sysdat.ini", bytes);
+}
+
+std::string Utf16File(std::string_view ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) bytes.append({c, '\0'});
+  return bytes;
+}
+
+const Scenario kScenarios[] = {
+    {"existing key",
+     [](const TempDir& d, auto* w) { return InSystem(d, w, SystemFileText(1024, kOldKeys)); },
+     WriteExcise},
+    {"1 MB file",
+     [](const TempDir& d, auto* w) { return InSystem(d, w, SystemFileText(1 << 20, kOldKeys)); },
+     WriteExcise},
+    {"missing key",
+     [](const TempDir& d, auto* w) {
+       return InSystem(d, w, "[Unit]\r\nRounding=1\r\n[Print]\r\n");
+     },
+     WriteExcise},
+    {"new file",
+     [](const TempDir& d, auto* w) {
+       w->push_back(d.path());
+       return d.path() / "sysdat.ini";
+     },
+     WriteExcise},
+    {"UTF-16LE file",
+     [](const TempDir& d, auto* w) {
+       return InSystem(d, w, Utf16File("[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n"));
+     },
+     WriteExcise},
+    {"through a link",
+     [](const TempDir& d, auto* w) {
+       const fs::path target = d.Write("outside/real.ini", SystemFileText(1024, kOldKeys));
+       w->push_back(target.parent_path());
+       w->push_back(d.path() / "system");
+       fs::create_directories(d.path() / "system");
+       fs::create_symlink("../outside/real.ini", d.path() / "system" / "sysdat.ini");
+       return d.path() / "system" / "sysdat.ini";
+     },
+     WriteExcise},
+    {"key deleted",
+     [](const TempDir& d, auto* w) { return InSystem(d, w, SystemFileText(1024, kOldKeys)); },
+     [](const fs::path& file) {
+       return platform::WritePrivateProfileStringA("Unit", "OldExciseTax", nullptr, file.c_str());
+     }},
+    {"section replaced",
+     [](const TempDir& d, auto* w) { return InSystem(d, w, SystemFileText(1024, kOldKeys)); },
+     [](const fs::path& file) {
+       return platform::WritePrivateProfileSectionA("Unit", "ExciseTax=1.10\0OldExciseTax=1.08\0",
+                                                    file.c_str());
+     }},
+};
+
+// What a folder set-up holds: each watched folder's names and the file's bytes.
+struct Snapshot {
+  std::vector<std::vector<std::string>> listings;
+  bool exists = false;
+  std::string bytes;
+  bool link = false;
+};
+
+Snapshot Take(const fs::path& file, const std::vector<fs::path>& watched) {
+  Snapshot s;
+  for (const auto& folder : watched) s.listings.push_back(Listing(folder));
+  s.exists = fs::exists(file);
+  s.bytes = s.exists ? ReadFileBytes(file) : "";
+  s.link = fs::is_symlink(file);
+  return s;
+}
+
+struct Outcome {
+  int32_t result = 0;
+  Snapshot before, after;
+  std::vector<Call> calls;
+  size_t failures = 0;
+  size_t descriptors_before = 0, descriptors_after = 0;
+};
+
+Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing) {
+  TempDir dir;
+  std::vector<fs::path> watched;
+  const fs::path file = scenario.set_up(dir, &watched);
+  Outcome run;
+  run.before = Take(file, watched);
+  FaultyFileOps ops;
+  for (const size_t index : failing) ops.FailCall(index);
+  run.descriptors_before = OpenDescriptorCount();
+  {
+    ScopedFileOps installed(&ops);
+    run.result = scenario.call(file);
+  }
+  run.descriptors_after = OpenDescriptorCount();
+  run.after = Take(file, watched);
+  run.calls = ops.calls();
+  run.failures = ops.failures();
+  return run;
+}
+
+std::string Trace(const std::vector<Call>& calls) {
+  std::string text;
+  for (const auto& call : calls) text += std::string(StepName(call.step)) + "; ";
+  return text;
+}
+
+TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
+  std::map<std::string, int> per_step;
+  int injected = 0, second_faults = 0;
+  for (const Scenario& scenario : kScenarios) {
+    const Outcome clean = RunWith(scenario, {});
+    ASSERT_EQ(clean.result, 1) << scenario.name;
+    ASSERT_NE(clean.after.bytes, clean.before.bytes) << scenario.name << ": the write changes it";
+    for (size_t i = 0; i < clean.calls.size(); ++i) {
+      const Step step = clean.calls[i].step;
+      const std::string label = std::string(scenario.name) + ", failing " + StepName(step) +
+                                " (call " + std::to_string(i) + ")";
+      const Outcome run = RunWith(scenario, {i});
+      ++injected;
+      ++per_step[StepName(step)];
+      EXPECT_EQ(run.failures, 1u) << label;
+      EXPECT_EQ(run.result, 0) << label;
+      EXPECT_EQ(run.after.exists, run.before.exists) << label;
+      EXPECT_TRUE(run.after.bytes == run.before.bytes) << label << ": the file changed";
+      EXPECT_EQ(run.after.link, run.before.link) << label;
+      EXPECT_EQ(run.after.listings, run.before.listings) << label << ": " << Trace(run.calls);
+      EXPECT_EQ(run.descriptors_after, run.descriptors_before) << label << ": descriptor left open";
+
+      // After a folder flush failed the engine puts the old file back; a second fault there may
+      // leave the new file, but always a whole one, and no temporary file unless removal failed.
+      if (step != Step::kSyncFolder) continue;
+      for (size_t j = i + 1; j < run.calls.size(); ++j) {
+        const Outcome twice = RunWith(scenario, {i, j});
+        ++second_faults;
+        const std::string label2 =
+            label + " and " + StepName(run.calls[j].step) + " (call " + std::to_string(j) + ")";
+        EXPECT_EQ(twice.result, 0) << label2;
+        EXPECT_TRUE(twice.after.bytes == twice.before.bytes ||
+                    twice.after.bytes == clean.after.bytes)
+            << label2 << ": neither the old nor the new file";
+        EXPECT_EQ(twice.after.link, twice.before.link) << label2;
+        if (run.calls[j].step != Step::kRemove) {
+          for (size_t f = 0; f < twice.after.listings.size(); ++f) {
+            for (const auto& name : twice.after.listings[f]) {
+              EXPECT_TRUE(name == "sysdat.ini" || name == "real.ini" ||
+                          std::find(twice.before.listings[f].begin(),
+                                    twice.before.listings[f].end(),
+                                    name) != twice.before.listings[f].end())
+                  << label2 << ": left " << name;
+            }
+          }
+        }
+        EXPECT_EQ(twice.descriptors_after, twice.descriptors_before) << label2;
+      }
+    }
+  }
+  std::printf("fault drill: %zu writes, %d single faults injected, %d second faults\n",
+              std::size(kScenarios), injected, second_faults);
+  for (const auto& [step, count] : per_step) std::printf("  %-28s %d\n", step.c_str(), count);
+  ::testing::Test::RecordProperty("faults_injected", injected);
+  ::testing::Test::RecordProperty("second_faults", second_faults);
+}
+
+}  // namespace
+}  // namespace morvale::drills

@@ -1,0 +1,146 @@
+// The full-disk drill: a real, small file system (a tmpfs mounted for the test) on which the new
+// content of a system file does not fit. The write must return 0, leave the file byte-identical,
+// leave no temporary file and give back all the space it took. Needs root and a kernel that lets
+// the test mount; otherwise the drill is skipped and says why. The mount is made in a mount
+// namespace of this process where the kernel allows it, so that it goes with the process whatever
+// happens, and it is unmounted at the end on every path.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "drills/drill_files.h"
+#include "platform/profile_functions.h"
+#include "testing/temp_dir.h"
+
+namespace morvale::drills {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+// A tmpfs mounted on `folder` for the life of the object.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const fs::path& folder, const std::string& options) : folder_(folder) {
+    fs::create_directories(folder_);
+    if (mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+      error_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
+    }
+  }
+  ~ScopedTmpfs() {
+    if (error_.empty()) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+  // Empty when mounted.
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path folder_;
+  std::string error_;
+};
+
+// Why the drill cannot run here, or "" when it can; enters a private mount namespace if it may.
+std::string PrepareMounts() {
+  if (geteuid() != 0) return "not running as root, so no file system can be mounted";
+  if (unshare(CLONE_NEWNS) == 0) mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+  return "";
+}
+
+// Fills the file system of `folder` until no block is free, then gives back `leave` bytes.
+void FillLeaving(const fs::path& folder, off_t leave) {
+  const fs::path filler = folder / "filler.bin";
+  const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string chunk(64 * 1024, 'f');
+  off_t written = 0;
+  for (;;) {
+    const ssize_t n = write(fd, chunk.data(), chunk.size());
+    if (n <= 0) break;
+    written += n;
+  }
+  ASSERT_EQ(ftruncate(fd, written > leave ? written - leave : 0), 0);
+  close(fd);
+}
+
+uint64_t FreeBlocks(const fs::path& folder) {
+  struct statvfs st = {};
+  statvfs(folder.c_str(), &st);
+  return st.f_bfree;
+}
+
+struct Case {
+  const char* name;
+  const char* options;  // of the tmpfs
+  size_t file_size;     // 0: the file does not exist yet
+  off_t free_bytes;     // left once the disk has been filled; -1: do not fill
+  bool fits;            // the control case: the write fits and must succeed
+};
+
+TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
+  const std::string reason = PrepareMounts();
+  if (!reason.empty()) {
+    std::printf("full-disk drill skipped: %s\n", reason.c_str());
+    GTEST_SKIP() << reason;
+  }
+  const Case cases[] = {
+      {"no byte free", "size=512k", 64 * 1024, 0, false},
+      {"one page free", "size=512k", 64 * 1024, 4096, false},
+      {"half the file free", "size=512k", 64 * 1024, 32 * 1024, false},
+      {"1 MB file, 512 KB free", "size=4m", 1 << 20, 512 * 1024, false},
+      {"new file, no byte free", "size=256k", 0, 0, false},
+      {"no inode free", "size=1m,nr_inodes=3", 64 * 1024, -1, false},
+      {"room enough", "size=512k", 64 * 1024, 128 * 1024, true},
+  };
+  int refused = 0;
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path disk = dir.path() / "disk";
+    ScopedTmpfs tmpfs(disk, std::string(c.options) + ",mode=0700");
+    if (!tmpfs.error().empty()) {
+      std::printf("full-disk drill skipped: %s\n", tmpfs.error().c_str());
+      GTEST_SKIP() << tmpfs.error();
+    }
+    const fs::path system = disk / "system";
+    fs::create_directory(system);
+    const fs::path file = system / "sysdat.ini";
+    const std::string original = SystemFileText(c.file_size, {"1.08", "1.05"});
+    if (c.file_size > 0) WriteFileBytes(file, original);
+    if (c.free_bytes >= 0) FillLeaving(disk, c.free_bytes);
+    const auto listing = Listing(system);
+    const uint64_t free_before = FreeBlocks(disk);
+
+    const int32_t result =
+        platform::WritePrivateProfileStringA("Unit", "ExciseTax", "1.10", file.c_str());
+    EXPECT_EQ(result, c.fits ? 1 : 0) << c.name;
+    if (c.fits) {
+      EXPECT_EQ(ReadTaxKeys(file), (TaxKeys{"1.10", "1.05"})) << c.name;
+    } else if (c.file_size > 0) {
+      EXPECT_TRUE(ReadFileBytes(file) == original) << c.name << ": the file changed";
+    } else {
+      EXPECT_FALSE(fs::exists(file)) << c.name;
+    }
+    EXPECT_EQ(Listing(system), listing) << c.name << ": something was left behind";
+    if (!c.fits) {
+      EXPECT_EQ(FreeBlocks(disk), free_before) << c.name << ": space still taken";
+    }
+    if (result == 0) ++refused;
+  }
+  std::printf("full-disk drill: %zu writes, %d did not fit and were refused with the file intact\n",
+              std::size(cases), refused);
+  ::testing::Test::RecordProperty("refused_writes", refused);
+}
+
+}  // namespace
+}  // namespace morvale::drills
