@@ -20,7 +20,10 @@ bool OnPath(const std::string& program) {
   std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    if (folder.empty()) continue;
+    folder += '/';
+    folder += program;
+    if (access(folder.c_str(), X_OK) == 0) return true;
   }
   return false;
 }
