@@ -1,12 +1,16 @@
 #include "app/main_form.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "app/texts.h"
 #include "pathutil/shlwvb.h"
+#include "platform/code_page.h"
 #include "platform/regexp.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "profile/private_profile.h"
 
 namespace morvale {
 
@@ -77,8 +81,72 @@ std::u16string fMain::EscapeRegExp(std::u16string strText) {
   return result;
 }
 
-void fMain::Command1_Click() {}
+void fMain::Command1_Click() {
+  const int32_t answer = ShowMsgBox(services_, texts::kConfirmPrompt,
+                                    kMbOkCancel + kMbQuestion + kMbDefaultButton2,
+                                    std::u16string(texts::kConfirmCaption));
+  if (answer == kMbResultCancel) return;
 
-bool fMain::ChangeTaxRate() { return false; }
+  window_.SetEnabled(false);
+  if (ChangeTaxRate()) {
+    ShowMsgBox(services_, texts::kSuccessPrompt, kMbInformation,
+               std::u16string(texts::kSuccessCaption));
+  }
+  window_.SetEnabled(true);
+}
+
+namespace {
+
+// The bare file name of a Windows-form path, for messages.
+std::u16string BareName(const std::u16string& path) {
+  const size_t slash = path.rfind(u'\\');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes one value and turns a refused write into an error: the platform says so only by its result.
+void WriteValue(cPrivateProfile& profile, const std::u16string& key, const std::u16string& value) {
+  profile.SectionName(u"Unit");
+  profile.KeyName(key);
+  if (profile.SetStrValue(value) == 0) {
+    throw RuntimeError(kErrPathFileAccess,
+                       texts::kWriteRefusedDescription + BareName(profile.FileName()));
+  }
+}
+
+}  // namespace
+
+void fMain::ShowRunError(int32_t number, const std::u16string& description) {
+  ShowMsgBox(services_,
+             texts::kErrorNumberLabel + FromUtf8(std::to_string(number)) + u"\r\n" +
+                 texts::kErrorDetailLabel + description,
+             kMbExclamation);
+}
+
+bool fMain::ChangeTaxRate() {
+  bool result = false;
+  try {
+    cPrivateProfile profile;
+    for (const std::u16string& name : strSystemFiles_) {
+      const std::u16string path = strAppPath_ + u"system\\" + name;
+      if (!objFso_->FileExists(path)) continue;
+      // The platform takes the name in the ANSI code page. A name that does not survive the trip would
+      // name another file, so it is refused rather than written.
+      if (FromAnsi(ToAnsi(path)) != path) {
+        throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + name);
+      }
+      profile.FileName(path);
+      WriteValue(profile, u"ExciseTax", u"1.10");
+      WriteValue(profile, u"OldExciseTax", u"1.08");
+    }
+    result = true;
+  } catch (const RuntimeError& e) {
+    ShowRunError(e.number(), e.description());
+  } catch (const std::bad_alloc&) {
+    ShowRunError(7, StandardDescription(7));
+  } catch (const std::exception&) {
+    ShowRunError(51, StandardDescription(51));
+  }
+  return result;
+}
 
 }  // namespace morvale

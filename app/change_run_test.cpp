@@ -1,0 +1,168 @@
+// The change run through the real engine on real files, with a scripted window and boxes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/main_form.h"
+#include "app/texts.h"
+#include "platform/utf.h"
+#include "testing/fake_message_boxes.h"
+#include "testing/fake_window.h"
+#include "testing/temp_dir.h"
+
+namespace morvale {
+namespace {
+
+using testing::FakeMessageBoxes;
+using testing::FakeWindow;
+using testing::TempDir;
+
+constexpr char kFile1[] =
+    "; \x83\x56\x83\x58\x83\x65\x83\x80\x90\xdd\x92\xe8\r\n"  // ; システム設定
+    "[System]\r\nName=\x95\x5c\x8e\xa6\r\n\r\n"                 // Name=表示
+    "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\nRound=1\r\n\r\n[Other]\r\nA=1\r\n";
+constexpr char kFile1After[] =
+    "; \x83\x56\x83\x58\x83\x65\x83\x80\x90\xdd\x92\xe8\r\n"
+    "[System]\r\nName=\x95\x5c\x8e\xa6\r\n\r\n"
+    "[Unit]\r\nExciseTax=1.10\r\nOldExciseTax=1.08\r\nRound=1\r\n\r\n[Other]\r\nA=1\r\n";
+constexpr char kFile2[] = "[Unit]\nExciseTax = 1.08\nOldExciseTax=1.05\n";  // LF only; the spacing around = stays
+constexpr char kFile2After[] = "[Unit]\nExciseTax = 1.10\r\nOldExciseTax=1.08\r\n";
+constexpr char kFile3[] = "[Main]\r\nX=1\r\n";                               // no Unit section yet
+constexpr char kFile3After[] = "[Main]\r\nX=1\r\n[Unit]\r\nExciseTax=1.10\r\nOldExciseTax=1.08\r\n";
+
+class ChangeRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("system/a_sysdat.ini", kFile1);
+    dir_.Write("system/b_sysdat.ini", kFile2);
+    dir_.Write("system/c_sysdat.ini", kFile3);
+    services_.make_file_system = [] { return CreateFileSystem(); };
+    services_.message_boxes = &boxes_;
+  }
+
+  // Loads the form and returns it; the three names are sorted so that tests can speak of 1st, 2nd, 3rd.
+  std::unique_ptr<fMain> Load() {
+    auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
+    form->Form_Load();
+    EXPECT_FALSE(form->Unloaded());
+    boxes_.shown.clear();
+    return form;
+  }
+
+  std::string Bytes(const char* name) { return dir_.Read(std::string("system/") + name); }
+
+  void ExpectUnchanged() {
+    EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1);
+    EXPECT_EQ(Bytes("b_sysdat.ini"), kFile2);
+    EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3);
+  }
+
+  TempDir dir_;
+  PlatformServices services_;
+  FakeMessageBoxes boxes_;
+  FakeWindow window_;
+};
+
+TEST_F(ChangeRunTest, CancelChangesNothingAndShowsNothingMore) {
+  auto form = Load();
+  boxes_.answers = {kMbResultCancel};
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].prompt, texts::kConfirmPrompt);
+  EXPECT_EQ(boxes_.shown[0].style, 289);
+  EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kConfirmCaption));
+  EXPECT_TRUE(window_.enabled_changes.empty());
+  ExpectUnchanged();
+}
+
+TEST_F(ChangeRunTest, OkWritesEveryFileAndReportsSuccessWhileDisabled) {
+  auto form = Load();
+  bool enabled_at_success = true;
+  boxes_.on_show = [&](const testing::ShownBox& box) {
+    if (box.style == kMbInformation) enabled_at_success = window_.enabled;
+  };
+  boxes_.answers = {kMbResultOk};
+  form->Command1_Click();
+
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].prompt, texts::kSuccessPrompt);
+  EXPECT_EQ(boxes_.shown[1].style, 64);
+  EXPECT_EQ(boxes_.shown[1].caption, std::u16string(texts::kSuccessCaption));
+  EXPECT_FALSE(enabled_at_success);
+  EXPECT_EQ(window_.enabled_changes, (std::vector<bool>{false, true}));
+  // Only the two Unit lines change; a new Unit section gets ExciseTax before OldExciseTax.
+  EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1After);
+  EXPECT_EQ(Bytes("b_sysdat.ini"), kFile2After);
+  EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3After);
+
+  // A second run leaves the files as the first did.
+  form->Command1_Click();
+  EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1After);
+  EXPECT_EQ(Bytes("b_sysdat.ini"), kFile2After);
+  EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3After);
+  EXPECT_EQ(boxes_.shown.size(), 4u);
+}
+
+TEST_F(ChangeRunTest, DeletedFilesAreSkippedSilently) {
+  auto form = Load();
+  std::filesystem::remove(dir_.path() / "system" / "b_sysdat.ini");
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].style, 64);
+  EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1After);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "b_sysdat.ini"));
+  EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3After);
+
+  // With every file gone nothing is written and success is still reported.
+  std::filesystem::remove(dir_.path() / "system" / "a_sysdat.ini");
+  std::filesystem::remove(dir_.path() / "system" / "c_sysdat.ini");
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 4u);
+  EXPECT_EQ(boxes_.shown[3].style, 64);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "system"));
+}
+
+// A refused write is a failure: the run stops at that file and says which one, never "success".
+TEST_F(ChangeRunTest, RefusedWriteStopsTheRunAndNamesTheFile) {
+  auto form = Load();
+  ASSERT_EQ(form->strSystemFiles().size(), 3u);
+  // The listing order decides which file is second; make that one read-only.
+  const std::u16string second = form->strSystemFiles()[1];
+  const auto second_path = dir_.path() / "system" / ToUtf8(second);
+  const std::string second_before = testing::ReadFileBytes(second_path);
+  chmod(second_path.c_str(), 0444);
+
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);  // confirmation and the error box, no success box
+  EXPECT_EQ(boxes_.shown[1].style, 48);
+  EXPECT_EQ(boxes_.shown[1].caption, std::nullopt);
+  EXPECT_EQ(boxes_.shown[1].prompt, std::u16string(texts::kErrorNumberLabel) + u"75\r\n" +
+                                        texts::kErrorDetailLabel + texts::kWriteRefusedDescription +
+                                        second);
+  EXPECT_EQ(window_.enabled_changes, (std::vector<bool>{false, true}));
+  EXPECT_EQ(testing::ReadFileBytes(second_path), second_before);
+
+  const std::u16string first = form->strSystemFiles()[0];
+  const std::u16string third = form->strSystemFiles()[2];
+  const std::string first_after = Bytes(ToUtf8(first).c_str());
+  EXPECT_NE(first_after.find("ExciseTax=1.10\r\nOldExciseTax=1.08\r\n"), std::string::npos);
+  const std::string third_now = Bytes(ToUtf8(third).c_str());
+  EXPECT_EQ(third_now.find("1.10"), std::string::npos) << "the file after the failing one was written";
+}
+
+// A name the ANSI code page cannot hold would reach the platform as another name (é becomes e).
+TEST_F(ChangeRunTest, NameOutsideTheCodePageIsRefusedNotRedirected) {
+  std::filesystem::remove_all(dir_.path() / "system");
+  dir_.Write("system/caf\xC3\xA9_sysdat.ini", kFile3);  // café_sysdat.ini
+  auto form = Load();
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].style, 48);
+  EXPECT_EQ(boxes_.shown[1].prompt.substr(0, 10), std::u16string(texts::kErrorNumberLabel) + u"52\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "cafe_sysdat.ini"));
+  EXPECT_EQ(dir_.Read("system/caf\xC3\xA9_sysdat.ini"), kFile3);
+}
+
+}  // namespace
+}  // namespace morvale
