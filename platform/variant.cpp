@@ -40,7 +40,8 @@ CivilDate DateOfDays(int64_t days) {
   const int64_t day_of_era = days - era * 146097;
   const int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int64_t mp = (5 * day_of_year + 2) / 153;
   const int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
   const int64_t month = mp < 10 ? mp + 3 : mp - 9;
@@ -118,13 +119,13 @@ Variant Variant::Date(int32_t year, int32_t month, int32_t day, int32_t hour, in
                       int32_t second) {
   // Months carry into years, then days and times count on from the first of the month.
   const int64_t month_index = int64_t{year} * 12 + (month - 1);
-  const int64_t first = DaysFromEpoch(FloorDiv(month_index, 12),
-                                      month_index - FloorDiv(month_index, 12) * 12 + 1, 1);
+  const int64_t whole_year = FloorDiv(month_index, 12);
+  const int64_t first = DaysFromEpoch(whole_year, month_index - whole_year * 12 + 1, 1);
   const int64_t total_seconds = int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
-  const int64_t days = first + (day - 1) + FloorDiv(total_seconds, kSecondsPerDay);
+  const int64_t carried_days = FloorDiv(total_seconds, kSecondsPerDay);
+  const int64_t days = first + (day - 1) + carried_days;
   const double time =
-      static_cast<double>(total_seconds - FloorDiv(total_seconds, kSecondsPerDay) * kSecondsPerDay) /
-      kSecondsPerDay;
+      static_cast<double>(total_seconds - carried_days * kSecondsPerDay) / kSecondsPerDay;
   return DateFromSerial(days < 0 ? static_cast<double>(days) - time
                                  : static_cast<double>(days) + time);
 }

@@ -23,9 +23,10 @@ class Variant {
   // Any whole number (Integer, Long and wider) is kept exactly; characters and booleans are not
   // numbers here.
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> &&
-             !std::same_as<T, char8_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
-  Variant(T number) : value_(static_cast<int64_t>(number)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> &&
+           !std::same_as<T, char8_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
+      Variant(T number)
+      : value_(static_cast<int64_t>(number)) {}
   Variant(bool boolean) : value_(boolean) {}
 
   // Null: a value known to be missing. It has no text form.

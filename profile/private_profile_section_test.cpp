@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/utf.h"
+#include "profile/private_profile.h"
+#include "testing/temp_dir.h"
+
+namespace morvale {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using Values = std::vector<std::u16string>;
+
+std::string Labelled(const Values& values) {
+  std::string text = "{";
+  for (const auto& value : values) text += "\"" + ToUtf8(value) + "\" ";
+  return text + "}";
+}
+
+cPrivateProfile Aimed(const TempDir& dir, std::u16string section) {
+  cPrivateProfile profile;
+  profile.FileName(dir.WinPath("a.ini"));
+  profile.SectionName(std::move(section));
+  return profile;
+}
+
+const std::string kFile = "[s]\r\na=1\r\nb=2\r\n[empty]\r\n[t]\r\nx=1\r\n[j]\r\n" +
+                          ToAnsi(u"税率=１０％") + "\r\nk=" + ToAnsi(u"消費税") + "\r\n";
+
+// The entries, in the file's order, then one empty element; no elements at all when none.
+TEST(PrivateProfileSectionTest, GetSectionValues) {
+  struct Case {
+    const char16_t* section;
+    const char* file;
+    Values values;
+  } cases[] = {
+      {u"s", "a.ini", {u"a=1", u"b=2", u""}},
+      {u"t", "a.ini", {u"x=1", u""}},
+      {u"j", "a.ini", {u"税率=１０％", u"k=消費税", u""}},
+      {u"empty", "a.ini", {}},
+      {u"missing", "a.ini", {}},
+      {u"s", "missing.ini", {}},
+  };
+  TempDir dir;
+  dir.Write("a.ini", kFile);
+  for (const auto& c : cases) {
+    cPrivateProfile profile = Aimed(dir, c.section);
+    profile.FileName(dir.WinPath(c.file));
+    EXPECT_EQ(profile.GetSectionValues(), c.values)
+        << ToUtf8(c.section) << " in " << c.file << ": " << Labelled(profile.GetSectionValues());
+  }
+}
+
+// The elements replace the section's entries up to the first empty element; others stay.
+TEST(PrivateProfileSectionTest, SetSectionValues) {
+  struct Case {
+    const char16_t* section;
+    Values written;
+    std::string after;
+  } cases[] = {
+      {u"t", {u"a=1", u"b=2"}, "[s]\r\na=1\r\nb=2\r\n[t]\r\na=1\r\nb=2\r\n"},
+      {u"t", {u"a=1", u"", u"b=2"}, "[s]\r\na=1\r\nb=2\r\n[t]\r\na=1\r\n"},
+      {u"t", {u"y=2", u""}, "[s]\r\na=1\r\nb=2\r\n[t]\r\ny=2\r\n"},
+      {u"t", {}, "[s]\r\na=1\r\nb=2\r\n[t]\r\n"},
+      {u"t", {u""}, "[s]\r\na=1\r\nb=2\r\n[t]\r\n"},
+      {u"t", {u"税=１０"}, "[s]\r\na=1\r\nb=2\r\n[t]\r\n" + ToAnsi(u"税=１０") + "\r\n"},
+      {u"new", {u"n=1"}, "[s]\r\na=1\r\nb=2\r\n[t]\r\nx=1\r\nz=9\r\n[new]\r\nn=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("a.ini", "[s]\r\na=1\r\nb=2\r\n[t]\r\nx=1\r\nz=9\r\n");
+    cPrivateProfile profile = Aimed(dir, c.section);
+    EXPECT_NE(profile.SetSectionValues(c.written), 0) << Labelled(c.written);
+    EXPECT_EQ(dir.Read("a.ini"), c.after) << Labelled(c.written);
+    const Values read = profile.GetSectionValues();
+    Values expected;
+    for (const auto& value : c.written) {
+      if (value.empty()) break;
+      expected.push_back(value);
+    }
+    if (!expected.empty()) expected.push_back(u"");
+    EXPECT_EQ(read, expected) << Labelled(c.written) << " read back as " << Labelled(read);
+  }
+}
+
+// What GetSectionValues returns writes back to the same bytes (a missing section may be added).
+TEST(PrivateProfileSectionTest, SectionWrittenBackUnchanged) {
+  for (const std::u16string section : {u"s", u"t", u"j", u"empty", u"missing"}) {
+    TempDir dir;
+    dir.Write("a.ini", kFile);
+    cPrivateProfile profile = Aimed(dir, section);
+    const Values values = profile.GetSectionValues();
+    EXPECT_NE(profile.SetSectionValues(values), 0) << ToUtf8(section);
+    EXPECT_EQ(profile.GetSectionValues(), values) << ToUtf8(section);
+    if (section != u"missing") {
+      EXPECT_EQ(dir.Read("a.ini"), kFile) << ToUtf8(section);
+    }
+  }
+}
+
+TEST(PrivateProfileSectionTest, RefusedSectionWriteReturnsZero) {
+  TempDir dir;
+  dir.Write("a.ini", kFile);
+  fs::permissions(dir.path() / "a.ini", fs::perms(0444));
+  cPrivateProfile profile = Aimed(dir, u"s");
+  EXPECT_EQ(profile.SetSectionValues({u"a=9"}), 0);
+  EXPECT_EQ(dir.Read("a.ini"), kFile);
+  profile.FileName(dir.WinPath("no\\such\\a.ini"));
+  EXPECT_EQ(profile.SetSectionValues({u"a=9"}), 0);
+}
+
+// A section longer than the 32767-byte buffer comes back cut: whole entries of the file's start,
+// then what fits of the next.
+TEST(PrivateProfileSectionTest, LongSectionIsCut) {
+  std::string file = "[s]\r\n";
+  Values entries;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string entry = "key" + std::to_string(i) + "=value";
+    file += entry + "\r\n";
+    entries.push_back(FromUtf8(entry));
+  }
+  TempDir dir;
+  dir.Write("a.ini", file);
+  const Values values = Aimed(dir, u"s").GetSectionValues();
+  ASSERT_GT(values.size(), 2u);
+  ASSERT_LT(values.size(), entries.size());
+  size_t bytes = 0;
+  for (size_t i = 0; i + 1 < values.size(); ++i) {
+    EXPECT_EQ(values[i], entries[i]) << i;
+    bytes += values[i].size() + 1;
+  }
+  const std::u16string& last = values.back();
+  EXPECT_EQ(last, entries[values.size() - 1].substr(0, last.size()));
+  EXPECT_LT(bytes + last.size(), 32767u);
+}
+
+}  // namespace
+}  // namespace morvale
