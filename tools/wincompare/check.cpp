@@ -154,6 +154,10 @@ int Main(const Options& o) {
   setenv("LC_ALL", "ja_JP.UTF-8", 1);
   setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
   unsetenv("DISPLAY");
+  // wineserver keeps its socket folder under TMPDIR and leaves it behind: keep it in ours.
+  const fs::path tmp = work.path() / "tmp";
+  fs::create_directory(tmp);
+  setenv("TMPDIR", tmp.c_str(), 1);
   const fs::path log = work.path() / "wine.log";
   WineServer server{wineserver, work.path() / "wineserver.log"};
   if (std::string why = Run({o.prefix_script, prefix.string()}, "", work.path() / "prefix.out", log,
