@@ -42,6 +42,20 @@ class Backend {
   virtual std::u16string FromAnsi(std::string_view bytes) = 0;
 };
 
+// The script, one operation a line (words as in script.h; "#" starts a comment line):
+//   case NAME                      a fresh folder, made the current one; results are NAME:1,
+//   NAME:2... file F BYTES | mkdir F | rm F  set-up, no result unless it fails exists F exists=0|1
+//   gets SEC KEY DEFAULT SIZE F    GetPrivateProfileStringA: ret=N buf=HEX guard=ok|bad
+//   getsec SEC SIZE F              GetPrivateProfileSectionA, the same form
+//   geti SEC KEY DEFAULT F         GetPrivateProfileIntA: ret=N (unsigned)
+//   puts SEC KEY VALUE F           WritePrivateProfileStringA: ret=0|1
+//   putsec SEC LIST F              WritePrivateProfileSectionA (LIST's entries end in \0): ret=0|1
+//   w2m u"TEXT" | m2w BYTES        ToAnsi / FromAnsi of one string
+//   sweep w2m|pairs|m2w1|m2w2      every input of one kind, keys w2m:HHHH, m2w:HH...
+// A file word F is taken under the case's folder; "./x" stays relative, "^x" is passed as it
+// stands. The buffer of gets and getsec is filled with CC before the call; buf shows its first
+// min(SIZE, ret + 2) bytes and guard whether the 8 bytes past SIZE were left alone.
+//
 // Runs the script read from `in` in a fresh folder per case under `base` (Windows form, existing),
 // writing result lines "<key> <result>" to `out`. Cases before the `first_case`-th (counted from 1)
 // are passed over, so that a run can go on after a case that crashed. Malformed lines and failed
