@@ -233,7 +233,9 @@ int Main(const Options& o) {
     by_case[name].push_back(m);
   }
   for (const std::string& name : order) {
-    std::printf("\nMISMATCH in case %s:\n%s", name.c_str(), blocks[name].c_str());
+    std::string block = blocks[name];
+    while (!block.empty() && block.back() == '\n') block.pop_back();
+    std::printf("\nMISMATCH in case %s:\n%s\n\n", name.c_str(), block.c_str());
     for (const std::string& line : Describe(by_case[name])) std::printf("%s\n", line.c_str());
   }
   for (const std::string& line : Describe(sweep)) std::printf("MISMATCH %s\n", line.c_str());
