@@ -1,0 +1,212 @@
+// probe.exe: what the GUI tests cannot see from X, read from the windows of a running Morvale.exe
+// through the system's own window functions. Prints one "name value" line per fact, in UTF-8.
+//   probe window <title>   the main window: client size, DPI, enabled, focus on the button, label
+//   probe box <caption>    a message box: owner, the owner's enabled state, icon, text lines, buttons
+// A button is printed with its place on the screen: "button <x> <y> <width> <height> <text>".
+// Exits 0 when the window was found, 1 when not, 2 on a bad command line.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+void Print(const std::string& name, const std::string& value) {
+  const std::string line = name + " " + value + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+}
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// Each CR LF separated line of `text` as one "name line" line.
+std::string ScreenPlace(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+         std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top);
+}
+
+void PrintLines(const std::string& name, const std::wstring& text) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(L"\r\n", start);
+    Print(name, Utf8(text.substr(start, end == std::wstring::npos ? end : end - start)));
+    if (end == std::wstring::npos) break;
+    start = end + 2;
+  }
+}
+
+UINT DpiOf(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  const auto get_dpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  return get_dpi != nullptr ? get_dpi(window) : 0;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+int ProbeWindow(const std::wstring& title) {
+  const HWND window = FindWindowW(nullptr, title.c_str());
+  if (window == nullptr) return 1;
+  RECT client;
+  GetClientRect(window, &client);
+  Print("client", std::to_string(client.right) + " " + std::to_string(client.bottom));
+  Print("dpi", std::to_string(DpiOf(window)));
+  Print("visible", IsWindowVisible(window) ? "1" : "0");
+  Print("enabled", IsWindowEnabled(window) ? "1" : "0");
+  const HWND button = GetDlgItem(window, IDOK);
+  Print("button", ScreenPlace(button) + " " + Utf8(TextOf(button)));
+  Print("focus-on-button", button != nullptr && FocusOf(window) == button ? "1" : "0");
+  const HWND frame = GetDlgItem(window, 101);
+  PrintLines("label", TextOf(GetDlgItem(frame, 102)));
+  return 0;
+}
+
+struct BoxSearch {
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<BoxSearch*>(context);
+  if (ClassOf(window) == L"#32770" && TextOf(window) == search->caption && IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+constexpr int kIconSize = 32;
+
+// A 32 x 32 bitmap to draw into, with its pixels.
+struct Canvas {
+  Canvas() {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = kIconSize;
+    format.bmiHeader.biHeight = -kIconSize;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  std::vector<DWORD> Pixels() {
+    GdiFlush();
+    return std::vector<DWORD>(bits, bits + kIconSize * kIconSize);
+  }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  DWORD* bits = nullptr;
+};
+
+// The icon a box shows, told by its picture on the screen: the system message-box icon that,
+// drawn on the same ground, differs least from it.
+std::string IconName(HWND icon_control) {
+  RECT place;
+  GetWindowRect(icon_control, &place);
+  Canvas shown;
+  const HDC screen = GetDC(nullptr);
+  BitBlt(shown.dc, 0, 0, kIconSize, kIconSize, screen, place.left, place.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  const std::vector<DWORD> seen = shown.Pixels();
+  const COLORREF ground = GetPixel(shown.dc, 0, 0);
+
+  const struct {
+    LPCWSTR id;
+    const char* name;
+  } icons[] = {{IDI_HAND, "stop"}, {IDI_QUESTION, "question"}, {IDI_EXCLAMATION, "warning"},
+               {IDI_ASTERISK, "information"}};
+  std::string best = "none";
+  long long best_difference = -1;
+  for (const auto& icon : icons) {
+    Canvas drawn;
+    const HBRUSH brush = CreateSolidBrush(ground);
+    const RECT all{0, 0, kIconSize, kIconSize};
+    FillRect(drawn.dc, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(drawn.dc, 0, 0, LoadIconW(nullptr, icon.id), kIconSize, kIconSize, 0, nullptr,
+               DI_NORMAL);
+    const std::vector<DWORD> expected = drawn.Pixels();
+    long long difference = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        difference += std::abs(static_cast<int>((expected[i] >> shift) & 0xFF) -
+                               static_cast<int>((seen[i] >> shift) & 0xFF));
+      }
+    }
+    if (best_difference < 0 || difference < best_difference) {
+      best_difference = difference;
+      best = icon.name;
+    }
+  }
+  return best;
+}
+
+int ProbeBox(const std::wstring& caption) {
+  BoxSearch search{caption};
+  EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+  if (search.found == nullptr) return 1;
+  const HWND owner = GetWindow(search.found, GW_OWNER);
+  Print("owner", owner != nullptr ? Utf8(TextOf(owner)) : "-");
+  if (owner != nullptr) Print("owner-enabled", IsWindowEnabled(owner) ? "1" : "0");
+  std::string icon = "none";
+  for (HWND child = GetWindow(search.found, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring kind = ClassOf(child);
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
+      icon = IconName(child);
+    } else if (kind == L"Static" && GetWindowTextLengthW(child) > 0) {
+      PrintLines("text", TextOf(child));
+    } else if (kind == L"Button" && (style & WS_VISIBLE) != 0) {
+      Print("button", ScreenPlace(child) + " " + Utf8(TextOf(child)));
+    }
+  }
+  Print("icon", icon);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  const std::wstring command = argv[1];
+  if (command == L"window") return ProbeWindow(argv[2]);
+  if (command == L"box") return ProbeBox(argv[2]);
+  return 2;
+}
