@@ -1,10 +1,8 @@
 #include "testing/temp_dir.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,25 +12,45 @@ namespace morvale::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Test paths are written in UTF-8 whatever the platform's narrow code page is.
+fs::path Utf8Path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "morvale-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // create_directory fails on an existing name, so a name taken by someone else is simply retried.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate =
+        fs::temp_directory_path() / ("morvale-test-" + std::to_string(random() % 1000000000000ULL));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  // Give back write permission that a test took away, so everything can be removed.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
+  // Give back the permissions a test took away, so everything can be removed.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_symlink(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
   }
-  chmod(path_.c_str(), 0700);
   fs::remove_all(path_, ec);
 }
 
 std::u16string TempDir::WinPath(std::string_view relative) const {
-  std::string native = path_.string();
+  const std::u8string folder = path_.u8string();
+  std::string native(folder.begin(), folder.end());
   if (!relative.empty()) native += "/" + std::string(relative);
   std::u16string text = FromUtf8(native);
   for (auto& unit : text) {
@@ -42,7 +60,7 @@ std::u16string TempDir::WinPath(std::string_view relative) const {
 }
 
 fs::path TempDir::Write(std::string_view relative, std::string_view bytes) const {
-  const fs::path file = path_ / fs::path(std::string(relative));
+  const fs::path file = path_ / Utf8Path(relative);
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -51,7 +69,7 @@ fs::path TempDir::Write(std::string_view relative, std::string_view bytes) const
 }
 
 std::string TempDir::Read(std::string_view relative) const {
-  return ReadFileBytes(path_ / fs::path(std::string(relative)));
+  return ReadFileBytes(path_ / Utf8Path(relative));
 }
 
 std::string ReadFileBytes(const fs::path& path) {
