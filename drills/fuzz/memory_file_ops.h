@@ -1,0 +1,81 @@
+// MemoryFileOps: an IniFileOps over one file held in memory, so that the fuzz target drives the
+// five private-profile functions, bytes in and bytes out, without touching a disk. The file it
+// serves is named by any path; a replacement is kept once it is renamed into place.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/ini_file_ops.h"
+
+namespace morvale::drills {
+
+class MemoryFileOps : public ini::IniFileOps {
+ public:
+  // `exists` false: the file is missing. `mode`: its permission bits.
+  MemoryFileOps(std::string bytes, bool exists, mode_t mode)
+      : bytes_(std::move(bytes)), exists_(exists), mode_(mode) {}
+
+  const std::string& bytes() const { return bytes_; }
+  bool exists() const { return exists_; }
+  // How many times a new file was put in place.
+  int replacements() const { return replacements_; }
+
+  ini::ReadResult ReadWholeFile(const std::string&, std::string* bytes,
+                                struct stat* status) override {
+    if (!exists_) return ini::ReadResult::kMissing;
+    *bytes = bytes_;
+    *status = {};
+    status->st_mode = S_IFREG | mode_;
+    status->st_uid = geteuid();
+    status->st_gid = getegid();
+    status->st_size = static_cast<off_t>(bytes_.size());
+    return ini::ReadResult::kOk;
+  }
+  bool ResolveLinks(const std::string& path, std::string* target) override {
+    *target = path;
+    return true;
+  }
+  int CreateTemporary(const std::string& folder, const std::string& base,
+                      std::string* path) override {
+    *path = folder + "/." + base + ".memory";
+    temporary_.clear();
+    temporary_mode_ = 0600;  // as mkstemp makes it
+    return kDescriptor;
+  }
+  bool Write(int fd, std::string_view bytes) override {
+    if (fd != kDescriptor) return false;
+    temporary_.append(bytes);
+    return true;
+  }
+  bool CopyPermissions(int fd, mode_t mode, uid_t, gid_t) override {
+    temporary_mode_ = mode & 07777;
+    return fd == kDescriptor;
+  }
+  bool Sync(int fd) override { return fd == kDescriptor; }
+  bool Close(int fd) override { return fd == kDescriptor; }
+  bool Rename(const std::string&, const std::string&) override {
+    bytes_ = std::move(temporary_);
+    mode_ = temporary_mode_;
+    exists_ = true;
+    ++replacements_;
+    return true;
+  }
+  bool SyncFolder(const std::string&) override { return true; }
+  bool Remove(const std::string&) override { return true; }
+
+ private:
+  static constexpr int kDescriptor = 1 << 20;  // never a real descriptor
+
+  std::string bytes_;
+  bool exists_;
+  mode_t mode_;
+  std::string temporary_;
+  mode_t temporary_mode_ = 0600;
+  int replacements_ = 0;
+};
+
+}  // namespace morvale::drills
