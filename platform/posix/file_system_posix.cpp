@@ -1,7 +1,13 @@
-// The file-system object on POSIX, over std::filesystem. Windows-form paths are mapped to native
-// ones here and nowhere else.
+// The file-system object on POSIX, over std::filesystem; a folder is listed with readdir, whose
+// entry types spare a look-up per file. Windows-form paths are mapped to native ones here and
+// nowhere else.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_system.h"
@@ -15,29 +21,53 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// True for a folder, or a symbolic link to one, as a listing must leave them out. readdir's type
+// says so for most entries; a link or an entry of unknown type is looked up (a dangling link is no
+// folder).
+bool IsFolder(int dir_fd, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat status;
+  return fstatat(dir_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The name as UTF-16, or false when it is not valid UTF-8 (it would map back to another name).
+bool ExactUtf16(std::string_view name, std::u16string* wide) {
+  bool ascii = true;
+  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    wide->assign(name.begin(), name.end());
+    return true;
+  }
+  *wide = FromUtf8(name);
+  return ToUtf8(*wide) == name;
+}
+
 class PosixFolder : public Folder {
  public:
   PosixFolder(fs::path native, std::u16string path) : native_(std::move(native)), path_(std::move(path)) {}
 
-  // Lists every non-folder entry. A name holding a backslash, or one that is not valid UTF-8, is left
-  // out: no Windows file can be named so, and mapping it back would name a different file.
+  // Lists every entry that is not a folder, in readdir's order. A name holding a backslash, or one
+  // that is not valid UTF-8, is left out: no Windows file can be named so, and mapping it back
+  // would name a different file.
   std::vector<File> Files() override {
+    DIR* const dir = opendir(native_.c_str());
+    if (dir == nullptr) throw PosixError(errno, path_);
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
     std::vector<File> files;
-    std::error_code ec;
-    fs::directory_iterator it(native_, ec);
-    if (ec) throw PosixError(ec.value(), path_);
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) throw PosixError(ec.value(), path_);
-      const std::string name = it->path().filename().string();
-      if (name.find('\\') != std::string::npos) continue;
-      const std::u16string wide = FromUtf8(name);
-      if (ToUtf8(wide) != name) continue;
-      std::error_code type_ec;
-      if (it->is_directory(type_ec)) continue;
+    std::u16string wide;
+    for (;;) {
+      errno = 0;
+      const dirent* const entry = readdir(dir);
+      if (entry == nullptr) {
+        if (errno != 0) throw PosixError(errno, path_);
+        return files;
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
+      if (IsFolder(dirfd(dir), *entry) || !ExactUtf16(name, &wide)) continue;
       files.emplace_back(wide);
     }
-    if (ec) throw PosixError(ec.value(), path_);
-    return files;
   }
 
  private:

@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/runtime_error.h"
+#include "platform/utf.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -39,6 +40,42 @@ TEST(PosixFileSystemTest, TestsAndListsInWindowsForm) {
 
   auto folder = fso->GetFolder(dir.WinPath("system"));
   EXPECT_EQ(Names(*folder), (std::vector<std::u16string>{u"sysdat.ini", u"表ソ.ini"}));
+}
+
+// Links are listed by what they name: a link to a folder is a folder, a dangling link a file. A
+// name that is not UTF-8 has no Windows form and is left out.
+TEST(PosixFileSystemTest, ListingTakesLinksByTheirTargetsAndLeavesOutNamesThatAreNotUtf8) {
+  TempDir dir;
+  dir.Write("system/plain.ini", "x");
+  std::filesystem::create_directory(dir.path() / "system" / "folder");
+  const struct {
+    const char* name;
+    const char* target;  // nullptr: a file
+    bool listed;
+  } cases[] = {
+      {"to_file.ini", "plain.ini", true},
+      {"to_folder.ini", "folder", false},
+      {"dangling.ini", "missing", true},
+      {"bad\xff.ini", nullptr, false},
+      {"bad\xc3.ini", nullptr, false},
+      {"\xe8\xa1\xa8.ini", nullptr, true},  // 表.ini
+  };
+  for (const auto& c : cases) {
+    const auto path = dir.path() / "system" / c.name;
+    if (c.target != nullptr) {
+      std::filesystem::create_symlink(c.target, path);
+    } else {
+      dir.Write(std::string("system/") + c.name, "x");
+    }
+  }
+  auto folder = CreateFileSystem()->GetFolder(dir.WinPath("system"));
+  const std::vector<std::u16string> names = Names(*folder);
+  for (const auto& c : cases) {
+    const std::u16string wide = FromUtf8(c.name);
+    const bool listed = std::find(names.begin(), names.end(), wide) != names.end();
+    EXPECT_EQ(listed, c.listed) << c.name;
+  }
+  EXPECT_EQ(names.size(), 4u);  // plain.ini and the three listed cases
 }
 
 TEST(PosixFileSystemTest, GetFolderOfAMissingFolderRaises76) {
