@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/system_file_pattern.h"
 #include "app/texts.h"
 #include "pathutil/shlwvb.h"
 #include "platform/code_page.h"
@@ -56,9 +57,12 @@ bool fMain::FindSystemFiles(std::u16string strPattern) {
   regex.IgnoreCase(true);
   regex.Pattern(std::move(strPattern));
 
+  // The load step's own pattern is tested without the regular-expression engine, with the same
+  // answers (system_file_pattern.h): a system folder may hold many thousands of files.
+  const bool system_pattern = regex.Pattern() == kSystemFilePattern;
   bool result = false;
   for (const File& file : folder->Files()) {
-    if (regex.Test(file.Name())) {
+    if (system_pattern ? MatchesSystemFilePattern(file.Name()) : regex.Test(file.Name())) {
       strSystemFiles_.push_back(file.Name());
       result = true;
     }
