@@ -1,5 +1,6 @@
 // ToAnsi / FromAnsi on Windows: the system ANSI code page (CP_ACP) with the system's own converter,
-// so the bytes handed to kernel32's private-profile functions are exactly what Windows itself makes.
+// so the bytes handed to kernel32's private-profile functions are exactly what Windows itself
+// makes.
 #include <windows.h>
 
 #include <climits>
@@ -23,8 +24,8 @@ int Length(size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(siz
 // default character "?".
 std::string ToAnsi(std::u16string_view text) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, Wide(text), Length(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, Wide(text), Length(text.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_ACP, 0, Wide(text), Length(text.size()), bytes.data(), size, nullptr,
                       nullptr);
@@ -35,8 +36,7 @@ std::string ToAnsi(std::u16string_view text) {
 // (U+30FB for code page 932), as Windows decodes such text everywhere else.
 std::u16string FromAnsi(std::string_view bytes) {
   if (bytes.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), Length(bytes.size()), nullptr, 0);
+  const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), Length(bytes.size()), nullptr, 0);
   std::u16string text(static_cast<size_t>(size), u'\0');
   MultiByteToWideChar(CP_ACP, 0, bytes.data(), Length(bytes.size()),
                       reinterpret_cast<wchar_t*>(text.data()), size);

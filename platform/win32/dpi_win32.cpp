@@ -37,7 +37,8 @@ UINT WindowDpi(HWND window) {
   return ScreenDpi();
 }
 
-SIZE OuterSizeForClient(int client_width, int client_height, DWORD style, DWORD ex_style, UINT dpi) {
+SIZE OuterSizeForClient(int client_width, int client_height, DWORD style, DWORD ex_style,
+                        UINT dpi) {
   static const auto adjust_for_dpi =
       User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
   RECT rect{0, 0, client_width, client_height};

@@ -1,6 +1,6 @@
-// The DPI of a window and the DPI-dependent metrics the main window needs. The per-monitor functions
-// of Windows 10 are looked up at run time; on older systems (and before a window exists) the
-// system-wide DPI of the screen stands in, with the classic functions.
+// The DPI of a window and the DPI-dependent metrics the main window needs. The per-monitor
+// functions of Windows 10 are looked up at run time; on older systems (and before a window exists)
+// the system-wide DPI of the screen stands in, with the classic functions.
 #pragma once
 
 #include <windows.h>

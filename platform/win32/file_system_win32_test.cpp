@@ -107,9 +107,9 @@ TEST_F(FileSystemWin32Test, CreateFolderCreatesOneAndRaisesOnFailure) {
     std::u16string path;
     int32_t number;
   } cases[] = {
-      {root_ + u"\\a", 58},                     // a folder there
-      {system_ + u"\\sysdat.ini", 58},          // a file there
-      {root_ + u"\\x\\y", 76},                  // no parent
+      {root_ + u"\\a", 58},             // a folder there
+      {system_ + u"\\sysdat.ini", 58},  // a file there
+      {root_ + u"\\x\\y", 76},          // no parent
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorNumberOf([&] { fso_->CreateFolder(c.path); }), c.number) << ToUtf8(c.path);

@@ -90,9 +90,9 @@ bool Win32Form::Create(std::function<void()> on_click, int show_command) {
                             window_, reinterpret_cast<HMENU>(kCommand1Id), instance_, nullptr);
   frame_ = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 0, 0,
                            window_, reinterpret_cast<HMENU>(kFrame1Id), instance_, nullptr);
-  label_ = CreateWindowExW(0, kLabelWindowClass, Wide(label_text_.c_str()), WS_CHILD | WS_VISIBLE,
-                           0, 0, 0, 0, frame_, reinterpret_cast<HMENU>(kLabel1Id), instance_,
-                           nullptr);
+  label_ =
+      CreateWindowExW(0, kLabelWindowClass, Wide(label_text_.c_str()), WS_CHILD | WS_VISIBLE, 0, 0,
+                      0, 0, frame_, reinterpret_cast<HMENU>(kLabel1Id), instance_, nullptr);
   if (button_ == nullptr || frame_ == nullptr || label_ == nullptr) {
     const DWORD error = GetLastError();
     DestroyWindow(window_);
@@ -141,8 +141,8 @@ void Win32Form::ApplyDpi(UINT dpi, const POINT* origin) {
   if (old_big != nullptr) DestroyIcon(old_big);
   if (old_small != nullptr) DestroyIcon(old_small);
 
-  const SIZE outer = OuterSizeForClient(pixels.client_width, pixels.client_height,
-                                        kMainWindowStyle, kMainWindowExStyle, dpi);
+  const SIZE outer = OuterSizeForClient(pixels.client_width, pixels.client_height, kMainWindowStyle,
+                                        kMainWindowExStyle, dpi);
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (origin == nullptr ? SWP_NOMOVE : 0);
   SetWindowPos(window_, nullptr, origin ? origin->x : 0, origin ? origin->y : 0, outer.cx, outer.cy,
                flags);

@@ -1,7 +1,8 @@
 // Win32Form: the main window as Windows shows it, created with CreateWindowExW: a fixed single
 // border with icon, system menu and close box (no minimise or maximise box), a group box without
-// text holding the label, and the push button. Laid out from twips at the window's DPI, and again on
-// WM_DPICHANGED. The label's text may be set before the window exists (the load step runs first).
+// text holding the label, and the push button. Laid out from twips at the window's DPI, and again
+// on WM_DPICHANGED. The label's text may be set before the window exists (the load step runs
+// first).
 #pragma once
 
 #include <windows.h>

@@ -126,7 +126,8 @@ TEST_F(Win32FormTest, ControlsTextsAndFonts) {
   };
   for (const auto& c : cases) {
     const LOGFONTW font = FontOf(c.control);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(font.lfFaceName)), u"ＭＳ Ｐゴシック")
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(font.lfFaceName)),
+              u"ＭＳ Ｐゴシック")
         << c.what;
     EXPECT_EQ(font.lfHeight, c.height) << c.what;
     EXPECT_EQ(font.lfWeight, c.weight) << c.what;

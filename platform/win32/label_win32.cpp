@@ -63,8 +63,8 @@ void Paint(HWND window) {
   }
 
   std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
-  text.resize(static_cast<size_t>(
-      GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+  text.resize(static_cast<size_t>(GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()),
+                                                 static_cast<int>(text.size()))));
   const auto fit = [dc, &client](std::u16string_view piece) {
     int count = 0;
     SIZE size;
@@ -75,7 +75,8 @@ void Paint(HWND window) {
   int y = 0;
   for (const std::u16string& line : WrapLines(text, fit)) {
     if (y >= client.bottom) break;
-    ExtTextOutW(dc, 0, y, ETO_CLIPPED, &client, Wide(line), static_cast<UINT>(line.size()), nullptr);
+    ExtTextOutW(dc, 0, y, ETO_CLIPPED, &client, Wide(line), static_cast<UINT>(line.size()),
+                nullptr);
     y += line_height;
   }
 

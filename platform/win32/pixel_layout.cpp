@@ -6,10 +6,12 @@ namespace morvale {
 
 namespace {
 
-PixelRect ToPixels(const layout::Rect& twips, int32_t origin_left, int32_t origin_top, int32_t dpi) {
+PixelRect ToPixels(const layout::Rect& twips, int32_t origin_left, int32_t origin_top,
+                   int32_t dpi) {
   return PixelRect{layout::TwipsToPixels(origin_left + twips.left, dpi),
                    layout::TwipsToPixels(origin_top + twips.top, dpi),
-                   layout::TwipsToPixels(twips.width, dpi), layout::TwipsToPixels(twips.height, dpi)};
+                   layout::TwipsToPixels(twips.width, dpi),
+                   layout::TwipsToPixels(twips.height, dpi)};
 }
 
 // The LOGFONT height of `points` at `dpi`, rounded to the nearest pixel.

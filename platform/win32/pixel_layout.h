@@ -1,5 +1,5 @@
-// The main window's layout (app/layout.h, in twips) in pixels at one DPI, and the heights of its two
-// fonts, so the window is laid out afresh for every DPI it is shown at.
+// The main window's layout (app/layout.h, in twips) in pixels at one DPI, and the heights of its
+// two fonts, so the window is laid out afresh for every DPI it is shown at.
 #pragma once
 
 #include <cstdint>

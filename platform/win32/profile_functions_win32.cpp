@@ -6,8 +6,8 @@
 
 namespace morvale::platform {
 
-int32_t WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpString,
-                                   const char* lpFileName) {
+int32_t WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
+                                   const char* lpString, const char* lpFileName) {
   return ::WritePrivateProfileStringA(lpAppName, lpKeyName, lpString, lpFileName);
 }
 
@@ -16,8 +16,9 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
   return ::GetPrivateProfileIntA(lpAppName, lpKeyName, nDefault, lpFileName);
 }
 
-uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpDefault,
-                                  char* lpReturnedString, uint32_t nSize, const char* lpFileName) {
+uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
+                                  const char* lpDefault, char* lpReturnedString, uint32_t nSize,
+                                  const char* lpFileName) {
   return ::GetPrivateProfileStringA(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize,
                                     lpFileName);
 }

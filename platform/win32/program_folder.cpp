@@ -16,8 +16,7 @@ std::u16string ProgramFolder() {
   std::u16string path(MAX_PATH, u'\0');
   for (;;) {
     const DWORD size = static_cast<DWORD>(path.size());
-    const DWORD length =
-        GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()), size);
+    const DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()), size);
     if (length == 0) return {};
     if (length < size) {
       path.resize(length);

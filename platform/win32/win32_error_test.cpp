@@ -13,11 +13,11 @@ TEST(WindowsErrorTest, NumbersOfTheFailuresTheProgramMeets) {
     DWORD windows_error;
     int32_t number;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, 53},   {ERROR_PATH_NOT_FOUND, 76},    {ERROR_BAD_NETPATH, 76},
-      {ERROR_BAD_NET_NAME, 76},     {ERROR_INVALID_DRIVE, 76},     {ERROR_ACCESS_DENIED, 70},
-      {ERROR_WRITE_PROTECT, 70},    {ERROR_SHARING_VIOLATION, 70}, {ERROR_ALREADY_EXISTS, 58},
-      {ERROR_FILE_EXISTS, 58},      {ERROR_DISK_FULL, 61},         {ERROR_HANDLE_DISK_FULL, 61},
-      {ERROR_INVALID_NAME, 52},     {ERROR_NOT_READY, 71},         {ERROR_GEN_FAILURE, 75},
+      {ERROR_FILE_NOT_FOUND, 53}, {ERROR_PATH_NOT_FOUND, 76},    {ERROR_BAD_NETPATH, 76},
+      {ERROR_BAD_NET_NAME, 76},   {ERROR_INVALID_DRIVE, 76},     {ERROR_ACCESS_DENIED, 70},
+      {ERROR_WRITE_PROTECT, 70},  {ERROR_SHARING_VIOLATION, 70}, {ERROR_ALREADY_EXISTS, 58},
+      {ERROR_FILE_EXISTS, 58},    {ERROR_DISK_FULL, 61},         {ERROR_HANDLE_DISK_FULL, 61},
+      {ERROR_INVALID_NAME, 52},   {ERROR_NOT_READY, 71},         {ERROR_GEN_FAILURE, 75},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RuntimeErrorNumberFor(c.windows_error), c.number) << "error " << c.windows_error;

@@ -1,5 +1,6 @@
 // Morvale.exe's entry point: the load step first, then the window, or the start-up error's exit.
 #include <windows.h>
+// commctrl.h needs the types of windows.h.
 #include <commctrl.h>
 
 #include <string>
@@ -17,8 +18,7 @@ namespace {
 
 // Shows an error that nothing else handled, with its number and description on two lines.
 void ShowUnhandled(MessageBoxes& boxes, int32_t number, const std::u16string& description) {
-  boxes.MsgBox(FromUtf8(std::to_string(number)) + u"\r\n" + description, kMbCritical,
-               std::nullopt);
+  boxes.MsgBox(FromUtf8(std::to_string(number)) + u"\r\n" + description, kMbCritical, std::nullopt);
 }
 
 int Run(HINSTANCE instance, int show_command) {

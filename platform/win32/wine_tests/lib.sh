@@ -34,9 +34,10 @@ on_exit() {
   for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do eval "${cleanups[i]}" >/dev/null 2>&1; done
 }
 trap on_exit EXIT
+trap 'exit 143' TERM INT  # a timeout's signal still runs the clean-up
 
 # Checks the tools, makes the test's temp folder and display, and the prefix. $1, $2: Morvale.exe
-# and probe.exe.
+# and probe.exe; $3: where screenshots go unless MORVALE_ARTIFACTS says (default: beside the exe).
 setup() {
   exe=$1
   probe=$2
@@ -47,7 +48,7 @@ setup() {
   [ -f "$exe" ] || skip "no $exe: build the windows preset first"
   tmp=$(mktemp -d /tmp/morvale-wine-gui-XXXXXX)
   cleanups+=("rm -rf '$tmp'")
-  artifacts=${MORVALE_ARTIFACTS:-$(cd "$(dirname "$exe")" && pwd)/artifacts}
+  artifacts=${MORVALE_ARTIFACTS:-${3:-$(cd "$(dirname "$exe")" && pwd)/artifacts}}
   mkdir -p "$artifacts"
   start_display
   use_prefix
@@ -71,9 +72,13 @@ start_display() {
 use_prefix() {
   export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
   if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
+    # wineserver leaves its socket folder under TMPDIR: keep it in ours. (With the test run's prefix,
+    # TMPDIR is the run's, where that prefix's wineserver looks.)
+    export TMPDIR=$tmp/wine-tmp
+    mkdir -p "$TMPDIR"
     export WINEPREFIX=$tmp/prefix
     "$source_dir/scripts/wine-prefix" "$WINEPREFIX" >/dev/null || skip "no wine prefix could be made"
-    cleanups+=("WINEPREFIX='$WINEPREFIX' wineserver -k")
+    cleanups+=("WINEPREFIX='$WINEPREFIX' wineserver -k; WINEPREFIX='$WINEPREFIX' wineserver -w")
   fi
   wineserver -p </dev/null >/dev/null 2>&1 || true
 }
@@ -152,6 +157,14 @@ wait_for() {
     sleep 0.25
   done
   return 1
+}
+
+# button_in_client: the main window's button as "left top width height" in its client area, from
+# the last probe report of the window.
+button_in_client() {
+  local origin
+  origin=$(fact client-origin)
+  fact button | awk -v origin="$origin" '{ split(origin, o, " "); print $1 - o[1], $2 - o[2], $3, $4; exit }'
 }
 
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).

@@ -1,7 +1,9 @@
 // probe.exe: what the GUI tests cannot see from X, read from the windows of a running Morvale.exe
 // through the system's own window functions. Prints one "name value" line per fact, in UTF-8.
-//   probe window <title>   the main window: client size, DPI, enabled, focus on the button, label
-//   probe box <caption>    a message box: owner, the owner's enabled state, icon, text lines, buttons
+//   probe window <title>   the main window: client size, the screen's DPI, enabled, focus on the
+//                          button, the label's lines
+//   probe box <caption>    a message box: owner, the owner's enabled state, icon, text lines,
+//   buttons
 // A button is printed with its place on the screen: "button <x> <y> <width> <height> <text>".
 // Exits 0 when the window was found, 1 when not, 2 on a bad command line.
 #include <windows.h>
@@ -31,7 +33,8 @@ void Print(const std::string& name, const std::string& value) {
 
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -59,11 +62,13 @@ void PrintLines(const std::string& name, const std::wstring& text) {
   }
 }
 
-UINT DpiOf(HWND window) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  const auto get_dpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  return get_dpi != nullptr ? get_dpi(window) : 0;
+// The screen's DPI as a DPI-aware program sees it (the window's own DPI cannot be asked across
+// processes).
+int SystemDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
 }
 
 HWND FocusOf(HWND window) {
@@ -79,7 +84,10 @@ int ProbeWindow(const std::wstring& title) {
   RECT client;
   GetClientRect(window, &client);
   Print("client", std::to_string(client.right) + " " + std::to_string(client.bottom));
-  Print("dpi", std::to_string(DpiOf(window)));
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  Print("client-origin", std::to_string(origin.x) + " " + std::to_string(origin.y));
+  Print("system-dpi", std::to_string(SystemDpi()));
   Print("visible", IsWindowVisible(window) ? "1" : "0");
   Print("enabled", IsWindowEnabled(window) ? "1" : "0");
   const HWND button = GetDlgItem(window, IDOK);
@@ -97,7 +105,8 @@ struct BoxSearch {
 
 BOOL CALLBACK FindBox(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<BoxSearch*>(context);
-  if (ClassOf(window) == L"#32770" && TextOf(window) == search->caption && IsWindowVisible(window)) {
+  if (ClassOf(window) == L"#32770" && TextOf(window) == search->caption &&
+      IsWindowVisible(window)) {
     search->found = window;
     return FALSE;
   }
@@ -116,7 +125,8 @@ struct Canvas {
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    bitmap =
+        CreateDIBSection(dc, &format, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
     old = SelectObject(dc, bitmap);
   }
   ~Canvas() {
@@ -149,7 +159,9 @@ std::string IconName(HWND icon_control) {
   const struct {
     LPCWSTR id;
     const char* name;
-  } icons[] = {{IDI_HAND, "stop"}, {IDI_QUESTION, "question"}, {IDI_EXCLAMATION, "warning"},
+  } icons[] = {{IDI_HAND, "stop"},
+               {IDI_QUESTION, "question"},
+               {IDI_EXCLAMATION, "warning"},
                {IDI_ASTERISK, "information"}};
   std::string best = "none";
   long long best_difference = -1;
@@ -201,10 +213,20 @@ int ProbeBox(const std::wstring& caption) {
   return 0;
 }
 
+// Per-monitor DPI aware like Morvale.exe, so the system reports the window's real pixels and DPI.
+void BecomeDpiAware() {
+  using SetContextFn = BOOL(WINAPI*)(HANDLE);
+  const auto set_context = reinterpret_cast<SetContextFn>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+  const auto per_monitor_v2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
+  if (set_context == nullptr || !set_context(per_monitor_v2)) SetProcessDPIAware();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
+  BecomeDpiAware();
   const std::wstring command = argv[1];
   if (command == L"window") return ProbeWindow(argv[2]);
   if (command == L"box") return ProbeBox(argv[2]);

@@ -2,7 +2,7 @@
 # Morvale.exe without system files: the start-up error box (stop icon, OK only, no owner), no main
 # window at any time, and exit status 1 once the box is closed. Once without a `system` folder, once
 # with a `system` folder whose files all fail the name pattern.
-# Usage: startup_error_test.sh MORVALE_EXE PROBE_EXE
+# Usage: startup_error_test.sh MORVALE_EXE PROBE_EXE [ARTIFACTS_DIR]
 source "$(dirname "$0")/lib.sh"
 setup "$@"
 
