@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/main_form.h"
+#include "app/texts.h"
 #include "platform/posix/path_mapping.h"
 #include "platform/profile_functions.h"
 #include "platform/regexp.h"
@@ -99,6 +100,32 @@ std::optional<std::vector<std::string>> DiscoveredSystemFiles(const fs::path& ap
   for (const auto& name : form.strSystemFiles()) names.push_back(ToUtf8(name));
   std::sort(names.begin(), names.end());
   return names;
+}
+
+ChangeRunResult RunChange(const fs::path& app_folder) {
+  testing::FakeMessageBoxes boxes;
+  testing::FakeWindow window;
+  PlatformServices services{[] { return CreateFileSystem(); }, &boxes};
+  fMain form(services, window, FromNativePath(app_folder.string()));
+  form.Form_Load();
+  ChangeRunResult result;
+  result.loaded = !form.Unloaded();
+  if (!result.loaded) return result;
+  for (const auto& name : form.strSystemFiles()) result.listed.push_back(ToUtf8(name));
+  boxes.shown.clear();
+  boxes.answers = {kMbResultOk};
+  form.Command1_Click();
+  for (size_t i = 1; i < boxes.shown.size(); ++i) {
+    result.boxes.push_back(boxes.shown[i].prompt);
+    result.styles.push_back(boxes.shown[i].style);
+  }
+  result.enabled_after = window.enabled;
+  return result;
+}
+
+std::u16string ErrorBoxText(int32_t number, std::u16string_view description) {
+  return std::u16string(texts::kErrorNumberLabel) + FromUtf8(std::to_string(number)) + u"\r\n" +
+         texts::kErrorDetailLabel + std::u16string(description);
 }
 
 size_t OpenDescriptorCount() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +43,22 @@ bool MatchesSystemFilePattern(std::string_view name);
 // The names the start-up discovery lists in `app_folder`/system (nullopt when it ends the program).
 std::optional<std::vector<std::string>> DiscoveredSystemFiles(
     const std::filesystem::path& app_folder);
+
+// What one press of the button showed, once the user confirmed.
+struct ChangeRunResult {
+  bool loaded = false;                // the start-up discovery kept the program running
+  std::vector<std::string> listed;    // the system files it listed, in its order
+  std::vector<std::u16string> boxes;  // the prompts of the boxes after the confirmation
+  std::vector<int32_t> styles;        // and their styles
+  bool enabled_after = false;         // the window was enabled again at the end
+};
+
+// Starts the program's form on `app_folder` (with `app_folder`/system), presses the button and
+// answers OK.
+ChangeRunResult RunChange(const std::filesystem::path& app_folder);
+
+// The error box text for error `number` with `description`.
+std::u16string ErrorBoxText(int32_t number, std::u16string_view description);
 
 // The number of descriptors this process has open.
 size_t OpenDescriptorCount();
