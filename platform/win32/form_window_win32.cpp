@@ -118,7 +118,7 @@ void Win32Form::ApplyDpi(UINT dpi, const POINT* origin) {
   // New fonts first, then the old ones go: a control never holds a deleted font.
   const HFONT old_default = default_font_;
   const HFONT old_button = button_font_;
-  default_font_ = MakeFont(pixels.default_font_height, FW_NORMAL, layout::kButtonFontCharset,
+  default_font_ = MakeFont(pixels.default_font_height, FW_NORMAL, SHIFTJIS_CHARSET,
                            layout::kDefaultFontFace);
   button_font_ = MakeFont(pixels.button_font_height, layout::kButtonFontWeight,
                           layout::kButtonFontCharset, layout::kButtonFontFace);
@@ -156,7 +156,7 @@ void Win32Form::ApplyDpi(UINT dpi, const POINT* origin) {
     SetWindowPos(window_, nullptr, 0, 0, outer.cx + missing_width, outer.cy + missing_height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   }
-  InvalidateRect(window_, nullptr, TRUE);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Win32Form::ReleaseFonts() {

@@ -22,7 +22,10 @@ cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 |
   exit 1
 }
 zips=("$tmp"/out/*.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { fail "not one zip: ${zips[*]}"; exit 1; }
+if [ ${#zips[@]} -ne 1 ] || [ ! -f "${zips[0]}" ]; then
+  echo "FAIL: not one zip: ${zips[*]}" >&2
+  exit 1
+fi
 echo "zip: $(basename "${zips[0]}"), $(stat -c %s "${zips[0]}") bytes"
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && cmake -E tar xf "${zips[0]}") || fail "the zip does not unpack"
@@ -37,7 +40,7 @@ readme=$tmp/unpacked/$top/README.txt
 [ "$(head -c3 "$readme" | od -An -tx1 | tr -d ' ')" == efbbbf ] || fail "README.txt has no UTF-8 byte order mark"
 lf=$(tr -cd '\n' <"$readme" | wc -c)
 crlf=$(grep -c $'\r$' "$readme")
-[ "$lf" -gt 0 ] && [ "$lf" -eq "$crlf" ] || fail "README.txt: $lf line ends, $crlf of them CR LF"
+if [ "$lf" -eq 0 ] || [ "$lf" -ne "$crlf" ]; then fail "README.txt: $lf line ends, $crlf of them CR LF"; fi
 iconv -f UTF-8 -t UTF-16LE "$readme" >/dev/null 2>&1 || fail "README.txt is not valid UTF-8"
 grep -q 'Morvale.exe' "$readme" || fail "README.txt does not name Morvale.exe"
 
@@ -45,7 +48,7 @@ exe=$tmp/unpacked/$top/Morvale.exe
 "$objdump" -h "$exe" | grep -q '\.debug_' && fail "Morvale.exe in the zip is not stripped"
 "$objdump" -p "$exe" >"$tmp/headers.txt"
 grep -q 'Subsystem.*Windows GUI' "$tmp/headers.txt" || fail "Morvale.exe is not a Windows GUI program"
-dlls=$(sed -n 's/^\s*DLL Name: //p' "$tmp/headers.txt" | tr 'a-z' 'A-Z' | sort -u | paste -sd' ')
+dlls=$(sed -n 's/^\s*DLL Name: //p' "$tmp/headers.txt" | tr '[:lower:]' '[:upper:]' | sort -u | paste -sd' ')
 echo "imports: $dlls"
 for dll in $dlls; do
   case $dll in

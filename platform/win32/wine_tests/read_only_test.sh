@@ -18,7 +18,11 @@ refused_before=$(md5sum <"$refused")
 launch
 wait_for window "$main_title" 20 || { fail "no main window"; finish; }
 click_button "実　行"
-wait_for box 変更実行の確認 10 && click_button OK || fail "no confirmation"
+if wait_for box 変更実行の確認 10; then
+  click_button OK
+else
+  fail "no confirmation"
+fi
 if wait_for box Morvale 20; then
   check_eq "error box: owner" "$main_title" "$(fact owner)"
   check_eq "error box: owner disabled during the run" 0 "$(fact owner-enabled)"
