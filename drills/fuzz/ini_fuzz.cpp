@@ -143,33 +143,37 @@ std::string View(const std::string& bytes) {
   return ini::IsUtf16File(bytes) ? ini::Utf16FileToAnsi(bytes) : bytes;
 }
 
-// The length of the common start of two texts; block by block, as a byte loop would be slowed
-// down by the fuzzer's tracing of every comparison.
-size_t CommonPrefix(std::string_view a, std::string_view b) {
-  constexpr size_t kBlock = 256;
-  const size_t limit = std::min(a.size(), b.size());
-  size_t pos = 0;
-  while (pos + kBlock <= limit && std::memcmp(a.data() + pos, b.data() + pos, kBlock) == 0) {
-    pos += kBlock;
+// The lines of a text, each with its line break (CRLF, a lone CR or a lone LF).
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      end = text.size();
+    } else {
+      end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    }
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end);
   }
-  while (pos < limit && a[pos] == b[pos]) ++pos;
-  return pos;
+  return lines;
 }
 
-// True when `after` differs from `before` only within one line of `before` (the line replaced
-// or removed) and by what was inserted there.
+// True when `after` is `before` with at most one of its lines replaced by other bytes (or
+// removed), or with bytes inserted between two of its lines.
 bool ChangesAtMostOneLine(std::string_view before, std::string_view after) {
-  const size_t prefix = CommonPrefix(before, after);
-  const size_t room = std::min(before.size(), after.size()) - prefix;
-  const std::string reversed_before(before.rbegin(), before.rbegin() + room);
-  const std::string reversed_after(after.rbegin(), after.rbegin() + room);
-  const size_t suffix = CommonPrefix(reversed_before, reversed_after);
-  // The bytes of `before` that went: at most one line, whose break may go with it.
-  std::string_view gone = before.substr(prefix, before.size() - prefix - suffix);
-  const size_t brk = gone.find_first_of("\r\n");
-  if (brk == std::string_view::npos) return true;
-  std::string_view line_break = gone.substr(brk);
-  return line_break == "\r" || line_break == "\n" || line_break == "\r\n";
+  const std::vector<std::string_view> old_lines = Lines(before), new_lines = Lines(after);
+  size_t prefix = 0;
+  while (prefix < old_lines.size() && prefix < new_lines.size() &&
+         old_lines[prefix] == new_lines[prefix]) {
+    ++prefix;
+  }
+  size_t suffix = 0;
+  while (suffix < old_lines.size() - prefix && suffix < new_lines.size() - prefix &&
+         old_lines[old_lines.size() - 1 - suffix] == new_lines[new_lines.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  return old_lines.size() - prefix - suffix <= 1;
 }
 
 // A read with a buffer larger than anything the file holds.

@@ -33,13 +33,13 @@ Splice InsertAfter(const Line& line, std::string bytes) {
   return Splice{line.end, line.end, std::string(kCrLf) + bytes};
 }
 
-// Removes a whole line; a removal right after the previous splice extends that splice.
-void RemoveLine(Edit& edit, const Line& line) {
-  if (!edit.empty() && edit.back().end == line.begin) {
-    edit.back().end = line.next;
+// Removes a whole line, [begin, next); a removal right after the previous splice extends it.
+void RemoveLine(Edit& edit, size_t begin, size_t next) {
+  if (!edit.empty() && edit.back().end == begin) {
+    edit.back().end = next;
     return;
   }
-  edit.push_back(Splice{line.begin, line.next, {}});
+  edit.push_back(Splice{begin, next, {}});
 }
 
 }  // namespace
@@ -76,9 +76,9 @@ Edit DeleteSection(std::string_view text, std::string_view section) {
   const auto found = FindSection(text, IniName(section));
   if (!found) return {};
   Edit edit;
-  RemoveLine(edit, found->header);
-  ForEachLine(text, found->header.next, found->body_end, [&](const Line& line) {
-    if (line.is_entry()) RemoveLine(edit, line);
+  RemoveLine(edit, found->header.begin, found->header.next);
+  ForEachSpan(text, found->header.next, found->body_end, [&](const LineSpan& span) {
+    if (IsEntry(text, span)) RemoveLine(edit, span.begin, span.next);
   });
   return edit;
 }
@@ -97,8 +97,8 @@ Edit ReplaceSection(std::string_view text, std::string_view section,
   // Windows behaviour SectionEntriesReplacedInPlace: the new entries stand where the first one did.
   Edit edit;
   edit.push_back(Splice{found->first_entry->begin, found->first_entry->next, std::move(body)});
-  ForEachLine(text, found->first_entry->next, found->body_end, [&](const Line& line) {
-    if (line.is_entry()) RemoveLine(edit, line);
+  ForEachSpan(text, found->first_entry->next, found->body_end, [&](const LineSpan& span) {
+    if (IsEntry(text, span)) RemoveLine(edit, span.begin, span.next);
   });
   return edit;
 }
@@ -116,6 +116,13 @@ std::string Apply(std::string_view text, const Edit& edit) {
   }
   out.append(text.substr(pos));
   return out;
+}
+
+bool LeavesTextAsItIs(std::string_view text, const Edit& edit) {
+  for (const auto& splice : edit) {
+    if (text.substr(splice.begin, splice.end - splice.begin) != splice.bytes) return false;
+  }
+  return true;
 }
 
 }  // namespace morvale::ini

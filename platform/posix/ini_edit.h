@@ -48,4 +48,7 @@ Edit ReplaceSection(std::string_view text, std::string_view section,
 // The text with the edit applied.
 std::string Apply(std::string_view text, const Edit& edit);
 
+// True when every splice puts back the bytes it covers (so Apply would return the text itself).
+bool LeavesTextAsItIs(std::string_view text, const Edit& edit);
+
 }  // namespace morvale::ini

@@ -105,7 +105,8 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   if (exists && IsReadOnly(target, file.status)) return 0;
 
   const Edit edit = make_edit(file.text());
-  if (edit.empty()) return 1;
+  // Windows behaviour UnchangedFileNotTouched.
+  if (LeavesTextAsItIs(file.text(), edit)) return 1;
   std::optional<std::string> bytes;
   if (file.utf16) {
     bytes = ApplyToUtf16File(file.bytes, file.ansi, edit);
@@ -113,8 +114,7 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   } else {
     bytes = Apply(file.text(), edit);
   }
-  // Windows behaviour UnchangedFileNotTouched.
-  if (exists && *bytes == file.bytes) return 1;
+  if (exists && *bytes == file.bytes) return 1;  // splices that undo each other
 
   const Owner owner = exists ? Owner{file.status.st_mode, file.status.st_uid, file.status.st_gid}
                              : Owner{static_cast<mode_t>(0666 & ~CurrentUmask()),

@@ -168,11 +168,14 @@ TEST(IniFileTest, TargetThatIsNotARegularFileRefused) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   fs::create_directory(dir.path() / "folder.ini");
   const fs::path targets[] = {fifo, dir.path() / "folder.ini", "/dev/null"};
+  // A fifo without a writer blocks an ordinary open for ever: should that happen, the alarm ends
+  // the test process instead of leaving it hanging.
+  alarm(30);
   for (const auto& target : targets) {
-    // A fifo without a writer would block an ordinary open: this returns at once.
     EXPECT_EQ(LoadIniFile(PosixIniFileOps(), target).state, ReadResult::kRefused) << target;
     EXPECT_EQ(SetKey(PosixIniFileOps(), target), 0) << target;
   }
+  alarm(0);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fifo.ini", "folder.ini"}));
 }

@@ -18,13 +18,9 @@ void ListWriter::EndItem() { Put('\0'); }
 
 uint32_t ListWriter::Finish() {
   if (size_ == 0) return 0;
-  if (length_ == 0) {
-    buffer_[0] = '\0';
-    if (size_ >= 2) buffer_[1] = '\0';
-    return 0;
-  }
   if (length_ + 1 <= size_) {
     buffer_[length_] = '\0';
+    if (length_ == 0 && empty_ == Empty::kTwoNuls && size_ >= 2) buffer_[1] = '\0';
     return static_cast<uint32_t>(length_);
   }
   if (size_ < 2) {

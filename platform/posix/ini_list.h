@@ -11,11 +11,14 @@ namespace morvale::ini {
 // Each item is followed by a NUL, the list by one more. Finish() returns the list's length without
 // that last NUL. A list that does not fit is cut: Windows' ListCutToSizeMinusTwo gives the first
 // size-2 bytes (never half of a double-byte character), two NULs, and returns size-2; below size 2
-// it returns 0. An empty list is written as two NULs where they fit.
+// it returns 0 (with size 1, one NUL). An empty list is one NUL, or two where asked for.
 class ListWriter {
  public:
+  enum class Empty { kOneNul, kTwoNuls };
+
   // REQUIRES: buffer holds `size` bytes (buffer may be null when size is 0).
-  ListWriter(char* buffer, uint32_t size) : buffer_(buffer), size_(size) {}
+  ListWriter(char* buffer, uint32_t size, Empty empty = Empty::kOneNul)
+      : buffer_(buffer), size_(size), empty_(empty) {}
 
   // Appends `bytes` to the current item.
   void Append(std::string_view bytes);
@@ -29,6 +32,7 @@ class ListWriter {
 
   char* buffer_;
   size_t size_;
+  Empty empty_;
   size_t length_ = 0;  // bytes of the whole list so far, NULs of the items included
 };
 

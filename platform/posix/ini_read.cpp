@@ -34,7 +34,9 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
   if (!found) return std::nullopt;
   const auto line = FindKey(text, *found, IniName(key));
   if (!line) return std::nullopt;
-  return Unquoted(line->value);
+  // Windows behaviour ValueEndsAtANulByte: it is handed over as a NUL-terminated string.
+  const std::string_view value = Unquoted(line->value);
+  return value.substr(0, value.find('\0'));
 }
 
 uint32_t CopyString(std::string_view value, char* buffer, uint32_t size) {
@@ -47,40 +49,38 @@ uint32_t CopyString(std::string_view value, char* buffer, uint32_t size) {
 
 uint32_t ListSectionNames(std::string_view text, char* buffer, uint32_t size) {
   ListWriter list(buffer, size);
-  ForEachLine(text, 0, text.size(), [&](const Line& line) {
-    if (line.kind != LineKind::kHeader) return;
+  ForEachLine(text, 0, text.size(), IsHeader, [&](const Line& line) {
     list.Append(line.name);
     list.EndItem();
   });
   return list.Finish();
 }
 
-uint32_t ListKeyNames(std::string_view text, std::string_view section, char* buffer,
-                      uint32_t size) {
+std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view section, char* buffer,
+                                     uint32_t size) {
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return std::nullopt;
   ListWriter list(buffer, size);
-  if (const auto found = FindSection(text, IniName(section))) {
-    ForEachLine(text, found->header.next, found->body_end, [&](const Line& line) {
-      if (line.kind != LineKind::kKey) return;
-      list.Append(line.name);
-      list.EndItem();
-    });
-  }
+  ForEachLine(text, found->header.next, found->body_end, IsEntry, [&](const Line& line) {
+    if (line.kind != LineKind::kKey) return;
+    list.Append(line.name);
+    list.EndItem();
+  });
   return list.Finish();
 }
 
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size) {
-  ListWriter list(buffer, size);
-  if (const auto found = FindSection(text, IniName(section))) {
-    ForEachLine(text, found->header.next, found->body_end, [&](const Line& line) {
-      if (!line.is_entry()) return;
-      list.Append(line.name);
-      if (line.kind == LineKind::kKey) {
-        list.Append("=");
-        list.Append(line.value);
-      }
-      list.EndItem();
-    });
-  }
+  ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return list.Finish();
+  ForEachLine(text, found->header.next, found->body_end, IsEntry, [&](const Line& line) {
+    list.Append(line.name);
+    if (line.kind == LineKind::kKey) {
+      list.Append("=");
+      list.Append(line.value);
+    }
+    list.EndItem();
+  });
   return list.Finish();
 }
 

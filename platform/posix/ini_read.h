@@ -9,8 +9,9 @@
 namespace morvale::ini {
 
 // The value of the first key `key` in the first section `section`, as GetPrivateProfileStringA
-// gives it: trimmed of blanks, with one pair of equal quotes ("..." or '...') around it removed.
-// nullopt when the section or the key is missing. Both names are trimmed of spaces first.
+// gives it: trimmed of blanks, with one pair of equal quotes ("..." or '...') around it removed,
+// and ending at its first NUL byte, if any. nullopt when the section or the key is missing. Both
+// names are trimmed of spaces first.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key);
 
@@ -22,11 +23,13 @@ uint32_t CopyString(std::string_view value, char* buffer, uint32_t size);
 // The section names of `text` in file order, duplicates kept, as a list (see ListWriter).
 uint32_t ListSectionNames(std::string_view text, char* buffer, uint32_t size);
 // The key names of the first section `section`: key lines only (comments and lines without '='
-// left out), duplicates kept. A missing section gives the empty list.
-uint32_t ListKeyNames(std::string_view text, std::string_view section, char* buffer, uint32_t size);
+// left out), duplicates kept. nullopt, with nothing written, when the section is missing: the
+// caller then gives the default, as Windows does.
+std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view section, char* buffer,
+                                     uint32_t size);
 // GetPrivateProfileSectionA: every entry of the first section `section`, each as key=value with
 // blanks trimmed around key and value and quotes kept, or a line without '=' trimmed as it stands.
-// A missing or empty section gives 0.
+// A missing or empty section gives 0, written as two NULs where they fit.
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size);
 
 // GetPrivateProfileIntA's reading of a value: an optional sign, then digits up to the first byte

@@ -97,6 +97,15 @@ TEST(IniReadTest, KeyRunsToTheFirstEquals) {
   });
 }
 
+TEST(IniReadTest, ValueEndsAtANulByte) {
+  CheckValues({
+      {"cut at the NUL", "[s]\r\nk=a\0b\r\n"s, "s", "k", "a"},
+      {"NUL first: empty", "[s]\r\nk=\0b\r\n"s, "s", "k", ""},
+      {"quotes around the whole value first", "[s]\r\nk=\"a\0b\"\r\n"s, "s", "k", "a"},
+      {"a NUL line is an entry, not a break", "[s]\r\n\0\r\nj=v\r\n"s, "s", "j", "v"},
+  });
+}
+
 TEST(IniReadTest, NamesMatchWithoutRegardToCase) {
   CheckValues({
       {"ascii", "[Unit]\r\nExciseTax=1", "UNIT", "excisetax", "1"},
@@ -182,13 +191,14 @@ TEST(IniReadTest, StringCopyRespectsSize) {
 
 enum class ListKind { kSections, kKeys, kSection };
 
+// A key list of a missing section writes nothing and gives 999 here.
 uint32_t List(ListKind kind, std::string_view text, const char* section, char* buffer,
               uint32_t size) {
   switch (kind) {
     case ListKind::kSections:
       return ListSectionNames(text, buffer, size);
     case ListKind::kKeys:
-      return ListKeyNames(text, section, buffer, size);
+      return ListKeyNames(text, section, buffer, size).value_or(999);
     case ListKind::kSection:
       return ListSection(text, section, buffer, size);
   }
@@ -210,13 +220,15 @@ TEST(IniReadTest, ListsOfNamesAndEntries) {
       {"section names, [] last", ListKind::kSections, nullptr, 20, 7, "a\0b\0A\0\0\0#"s},
       {"key names of the first match", ListKind::kKeys, "A", 20, 5, "k\0k\0\0\0#"s},
       {"section entries", ListKind::kSection, "a", 40, 22, "k=\"1\"\0line two\0k=2\0=e\0\0#"s},
-      {"missing section: keys", ListKind::kKeys, "zz", 8, 0, "\0\0#"s},
-      {"missing section: entries", ListKind::kSection, "zz", 8, 0, "\0\0#"s},
-      {"empty section", ListKind::kSection, "b", 8, 0, "\0\0#"s},
+      {"missing section: no key list", ListKind::kKeys, "zz", 8, 999, "#"s},
+      {"missing section: no entries, two NULs", ListKind::kSection, "zz", 8, 0, "\0\0#"s},
+      {"empty section: no entries, two NULs", ListKind::kSection, "b", 8, 0, "\0\0#"s},
+      {"empty section: no keys", ListKind::kKeys, "b", 8, 0, "\0#"s},
       {"exactly fits", ListKind::kSections, nullptr, 8, 7, "a\0b\0A\0\0\0"s},
       {"one short: size-2, two NULs", ListKind::kSections, nullptr, 7, 5, "a\0b\0A\0\0"s},
       {"cut inside a name", ListKind::kSection, "a", 6, 4, "k=\"1\0\0"s},
       {"size 2", ListKind::kSections, nullptr, 2, 0, "\0\0"s},
+      {"size 1, empty list", ListKind::kSection, "b", 1, 0, "\0"s},
       {"size 1", ListKind::kSections, nullptr, 1, 0, "\0"s},
       {"size 0", ListKind::kSections, nullptr, 0, 0, ""s},
   };

@@ -1,5 +1,7 @@
 #include "platform/posix/ini_scan.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/posix/ini_bytes.h"
@@ -8,80 +10,115 @@ namespace morvale::ini {
 
 namespace {
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Flags the bytes of `word` that are zero; the lowest flag is always a true one.
+inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+
+// The first CR or LF at or after `pos`, or the end of the text; eight bytes at a time.
 size_t LineBreakAt(std::string_view text, size_t pos) {
   const char* data = text.data();
   const size_t size = text.size();
+  while (pos + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, 8);
+    const uint64_t hits = ZeroBytes(word ^ (kOnes * '\r')) | ZeroBytes(word ^ (kOnes * '\n'));
+    if (hits != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return pos + static_cast<size_t>(std::countr_zero(hits)) / 8;
+      } else {
+        break;
+      }
+    }
+    pos += 8;
+  }
   while (pos < size && data[pos] != '\r' && data[pos] != '\n') ++pos;
   return pos;
 }
 
 }  // namespace
 
-Line ReadLine(std::string_view text, size_t pos) {
-  Line line;
-  line.begin = pos;
-  line.end = LineBreakAt(text, pos);
-  line.next = line.end;
-  if (line.next < text.size()) {
-    line.next +=
-        (text[line.next] == '\r' && line.next + 1 < text.size() && text[line.next + 1] == '\n') ? 2
-                                                                                                : 1;
+LineSpan ScanLine(std::string_view text, size_t pos) {
+  LineSpan span;
+  span.begin = pos;
+  span.end = LineBreakAt(text, pos);
+  span.next = span.end;
+  if (span.next < text.size()) {
+    const bool crlf =
+        text[span.next] == '\r' && span.next + 1 < text.size() && text[span.next + 1] == '\n';
+    span.next += crlf ? 2 : 1;
   }
-  const std::string_view content = text.substr(pos, line.end - pos);
-  size_t first = 0;
-  while (first < content.size() && IsBlank(content[first])) ++first;
-  if (first == content.size()) return line;  // kBlank
-  if (content[first] == ';') {
+  span.first = pos;
+  while (span.first < span.end && IsBlank(text[span.first])) ++span.first;
+  return span;
+}
+
+Line ClassifyLine(std::string_view text, const LineSpan& span) {
+  Line line;
+  line.begin = span.begin;
+  line.end = span.end;
+  line.next = span.next;
+  if (span.is_blank()) return line;  // kBlank
+  const size_t first = span.first;
+  if (text[first] == ';') {
     line.kind = LineKind::kComment;
     return line;
   }
-  if (content[first] == '[') {
+  if (text[first] == '[') {
     // The name runs to the first ']' that is not a second byte, or to the end of the line.
     line.kind = LineKind::kHeader;
+    const std::string_view content = text.substr(0, span.end);
     const size_t close = FindChar(content, first + 1, ']');
-    const size_t name_end = close == std::string_view::npos ? content.size() : close;
+    const size_t name_end = close == std::string_view::npos ? span.end : close;
     line.name = TrimBlanks(content.substr(first + 1, name_end - first - 1));
     return line;
   }
   // '=' is never a second byte, so a plain byte search finds the first one.
-  const void* eq = std::memchr(content.data() + first, '=', content.size() - first);
+  const void* eq = std::memchr(text.data() + first, '=', span.end - first);
   if (eq == nullptr) {
     line.kind = LineKind::kText;
-    line.name = TrimBlanks(content.substr(first));
+    line.name = TrimBlanks(text.substr(first, span.end - first));
     return line;
   }
   line.kind = LineKind::kKey;
-  const size_t eq_pos = static_cast<const char*>(eq) - content.data();
-  line.name = TrimBlanks(content.substr(first, eq_pos - first));
+  const size_t eq_pos = static_cast<const char*>(eq) - text.data();
+  line.name = TrimBlanks(text.substr(first, eq_pos - first));
   size_t value_begin = eq_pos + 1;
-  while (value_begin < content.size() && IsBlank(content[value_begin])) ++value_begin;
-  line.value_begin = pos + value_begin;
-  line.value = TrimBlanks(content.substr(value_begin));
+  while (value_begin < span.end && IsBlank(text[value_begin])) ++value_begin;
+  line.value_begin = value_begin;
+  line.value = TrimBlanks(text.substr(value_begin, span.end - value_begin));
   return line;
 }
 
+Line ReadLine(std::string_view text, size_t pos) { return ClassifyLine(text, ScanLine(text, pos)); }
+
 std::optional<Section> FindSection(std::string_view text, const IniName& name) {
-  std::optional<Section> found;
+  // Until the section is found only headers are looked into.
   size_t pos = 0;
-  while (pos < text.size()) {
-    const Line line = ReadLine(text, pos);
-    pos = line.next;
-    if (!found) {
-      if (line.kind == LineKind::kHeader && name.Matches(line.name)) {
-        found.emplace();
-        found->header = line;
-        found->body_end = text.size();
-      }
-      continue;
-    }
-    if (line.kind == LineKind::kHeader) {
-      found->body_end = line.begin;
+  std::optional<Section> found;
+  while (pos < text.size() && !found) {
+    const LineSpan span = ScanLine(text, pos);
+    pos = span.next;
+    if (!IsHeader(text, span)) continue;
+    Line header = ClassifyLine(text, span);
+    if (!name.Matches(header.name)) continue;
+    found.emplace();
+    found->header = header;
+    found->body_end = text.size();
+  }
+  while (found && pos < text.size()) {
+    const LineSpan span = ScanLine(text, pos);
+    if (IsHeader(text, span)) {
+      found->body_end = span.begin;
       break;
     }
-    if (line.is_entry()) {
+    if (IsEntry(text, span)) {
+      const Line line = ClassifyLine(text, span);
       if (!found->first_entry) found->first_entry = line;
       found->last_entry = line;
     }
+    pos = span.next;
   }
   return found;
 }
@@ -89,9 +126,12 @@ std::optional<Section> FindSection(std::string_view text, const IniName& name) {
 std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name) {
   size_t pos = section.header.next;
   while (pos < section.body_end) {
-    const Line line = ReadLine(text, pos);
-    if (line.kind == LineKind::kKey && name.Matches(line.name)) return line;
-    pos = line.next;
+    const LineSpan span = ScanLine(text, pos);
+    if (IsEntry(text, span)) {
+      const Line line = ClassifyLine(text, span);
+      if (line.kind == LineKind::kKey && name.Matches(line.name)) return line;
+    }
+    pos = span.next;
   }
   return std::nullopt;
 }

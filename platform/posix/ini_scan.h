@@ -31,8 +31,31 @@ struct Line {
   bool has_break() const { return next > end; }
 };
 
-// Reads the line that starts at `pos`. Lines end in CRLF, a lone CR or a lone LF.
+// Where a line lies, found without looking into it beyond its first non-blank byte: enough to
+// tell headers, comments and blank lines from entries while skipping through a file.
+struct LineSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t next = 0;
+  size_t first = 0;  // the first non-blank byte, or `end` for a blank line
+
+  bool is_blank() const { return first == end; }
+};
+
+// Finds the line that starts at `pos`. Lines end in CRLF, a lone CR or a lone LF.
 // REQUIRES: pos < text.size(), at the start of a line.
+LineSpan ScanLine(std::string_view text, size_t pos);
+inline bool IsHeader(std::string_view text, const LineSpan& span) {
+  return !span.is_blank() && text[span.first] == '[';
+}
+// True for a key line or a line without '=': neither blank, a comment nor a header.
+inline bool IsEntry(std::string_view text, const LineSpan& span) {
+  return !span.is_blank() && text[span.first] != ';' && text[span.first] != '[';
+}
+
+// The line of `span` classified, with its name and value.
+Line ClassifyLine(std::string_view text, const LineSpan& span);
+// ClassifyLine(text, ScanLine(text, pos)).
 Line ReadLine(std::string_view text, size_t pos);
 
 // The first section of a name. Its body runs from the line after the header to the next header.
@@ -50,14 +73,22 @@ std::optional<Section> FindSection(std::string_view text, const IniName& name);
 // The first key line of `section` whose key is `name`; nullopt when there is none.
 std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name);
 
-// Calls fn(line) for every line from `pos` up to `end`.
+// Calls fn(span) for every line from `pos` up to `end`.
 template <typename Fn>
-void ForEachLine(std::string_view text, size_t pos, size_t end, Fn&& fn) {
+void ForEachSpan(std::string_view text, size_t pos, size_t end, Fn&& fn) {
   while (pos < end) {
-    const Line line = ReadLine(text, pos);
-    fn(line);
-    pos = line.next;
+    const LineSpan span = ScanLine(text, pos);
+    fn(span);
+    pos = span.next;
   }
+}
+
+// Calls fn(line) for every line from `pos` up to `end` whose span passes `keep`, classified.
+template <typename Keep, typename Fn>
+void ForEachLine(std::string_view text, size_t pos, size_t end, Keep&& keep, Fn&& fn) {
+  ForEachSpan(text, pos, end, [&](const LineSpan& span) {
+    if (keep(text, span)) fn(ClassifyLine(text, span));
+  });
 }
 
 }  // namespace morvale::ini

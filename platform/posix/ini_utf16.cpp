@@ -8,16 +8,6 @@ namespace {
 
 constexpr size_t kBomSize = 2;
 
-std::u16string Units(std::string_view file_bytes) {
-  std::u16string units((file_bytes.size() - kBomSize) / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    const auto lo = static_cast<unsigned char>(file_bytes[kBomSize + 2 * i]);
-    const auto hi = static_cast<unsigned char>(file_bytes[kBomSize + 2 * i + 1]);
-    units[i] = static_cast<char16_t>(lo | (hi << 8));
-  }
-  return units;
-}
-
 void AppendUtf16Le(std::string& out, std::string_view ansi) {
   for (const char16_t unit : FromAnsi(ansi)) {
     out.push_back(static_cast<char>(unit & 0xFF));
@@ -25,11 +15,27 @@ void AppendUtf16Le(std::string& out, std::string_view ansi) {
   }
 }
 
+// The UTF-16LE units of a file, read in place from its bytes.
+class Utf16View {
+ public:
+  explicit Utf16View(std::string_view file_bytes)
+      : bytes_(file_bytes.substr(kBomSize)), size_(bytes_.size() / 2) {}
+  size_t size() const { return size_; }
+  char16_t operator[](size_t i) const {
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes_[2 * i]) |
+                                 (static_cast<unsigned char>(bytes_[2 * i + 1]) << 8));
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t size_;
+};
+
 // Walks two texts line by line in step: the code page 932 view and the file's UTF-16 units, whose
 // line breaks (CR, LF, CRLF) correspond one to one.
 class LineCursor {
  public:
-  LineCursor(std::string_view ansi, std::u16string_view units) : ansi_(ansi), units_(units) {}
+  LineCursor(std::string_view ansi, Utf16View units) : ansi_(ansi), units_(units) {}
 
   // Moves to the line start `ansi_pos` (or the end of the text); returns the matching unit index,
   // or nullopt when `ansi_pos` is not a line start at or after the cursor.
@@ -60,7 +66,7 @@ class LineCursor {
   }
 
   std::string_view ansi_;
-  std::u16string_view units_;
+  Utf16View units_;
   size_t a_ = 0;
   size_t u_ = 0;
 };
@@ -71,12 +77,16 @@ bool IsUtf16File(std::string_view file_bytes) {
   return file_bytes.size() >= kBomSize && file_bytes[0] == '\xFF' && file_bytes[1] == '\xFE';
 }
 
-std::string Utf16FileToAnsi(std::string_view file_bytes) { return ToAnsi(Units(file_bytes)); }
+std::string Utf16FileToAnsi(std::string_view file_bytes) {
+  const Utf16View view(file_bytes);
+  std::u16string units(view.size(), u'\0');
+  for (size_t i = 0; i < units.size(); ++i) units[i] = view[i];
+  return ToAnsi(units);
+}
 
 std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
                                             const Edit& edit) {
-  const std::u16string units = Units(file_bytes);
-  LineCursor cursor(ansi, units);
+  LineCursor cursor(ansi, Utf16View(file_bytes));
   std::string out;
   out.reserve(file_bytes.size());
   size_t pos = 0;  // byte position in file_bytes up to which the file has been copied

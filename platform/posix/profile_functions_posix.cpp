@@ -6,7 +6,6 @@
 #include "platform/posix/ini_bytes.h"
 #include "platform/posix/ini_edit.h"
 #include "platform/posix/ini_file.h"
-#include "platform/posix/ini_list.h"
 #include "platform/posix/ini_read.h"
 #include "platform/profile_functions.h"
 
@@ -64,27 +63,29 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
   return ini::ParseInt(*value);
 }
 
-// A null section lists the section names, a null key the section's key names; otherwise the value,
-// or the default (null: "") with its trailing spaces cut when the file, section or key is missing.
+// A null section lists the section names, a null key the section's key names; otherwise the value.
+// The default (null: "", trailing spaces cut) when the file, section or key is missing, also for a
+// key list of a missing section.
 uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                   const char* lpDefault, char* lpReturnedString, uint32_t nSize,
                                   const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr) return 0;
   const ini::IniFile file = Load(lpFileName);
   if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
-  if (lpKeyName == nullptr)
-    return ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize);
-  if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName)) {
+  if (lpKeyName == nullptr) {
+    const auto count = ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize);
+    if (count) return *count;
+  } else if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName)) {
     return ini::CopyString(*value, lpReturnedString, nSize);
   }
   return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
                          lpReturnedString, nSize);
 }
 
+// A null section gives 0 and leaves the buffer alone.
 uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString, uint32_t nSize,
                                    const char* lpFileName) {
-  if (nSize == 0 || lpReturnedString == nullptr) return 0;
-  if (lpAppName == nullptr) return ini::ListWriter(lpReturnedString, nSize).Finish();
+  if (nSize == 0 || lpReturnedString == nullptr || lpAppName == nullptr) return 0;
   const ini::IniFile file = Load(lpFileName);
   return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize);
 }

@@ -132,6 +132,8 @@ TEST(ProfileFunctionsTest, ListsThroughNullSectionOrKey) {
   const std::string file = AnsiPath(dir, "a.ini");
   EXPECT_EQ(GetString(nullptr, "ignored", "d", file), "s\0t\0"s);
   EXPECT_EQ(GetString("s", nullptr, "d", file), "k\0j\0"s);
+  EXPECT_EQ(GetString("none", nullptr, " d ", file), " d") << "the default for a missing section";
+  EXPECT_EQ(GetString("none", nullptr, " d ", AnsiPath(dir, "none.ini")), " d");
   EXPECT_EQ(GetString(nullptr, nullptr, "d", AnsiPath(dir, "none.ini")), "");
 }
 
@@ -173,7 +175,9 @@ TEST(ProfileFunctionsTest, SectionReadAndWrittenBack) {
   EXPECT_NE(WritePrivateProfileSectionA("s", nullptr, file.c_str()), 0);
   EXPECT_EQ(dir.Read("a.ini"), "[a]\r\nx=1\r\n;c\r\n[b]\r\n");
   EXPECT_EQ(GetPrivateProfileSectionA("s", buffer.data(), 64, file.c_str()), 0u);
-  EXPECT_EQ(GetPrivateProfileSectionA(nullptr, buffer.data(), 64, file.c_str()), 0u);
+  buffer.assign(4, '#');
+  EXPECT_EQ(GetPrivateProfileSectionA(nullptr, buffer.data(), 4, file.c_str()), 0u);
+  EXPECT_EQ(buffer, "####") << "a null section leaves the buffer alone";
 }
 
 TEST(ProfileFunctionsTest, EveryCallReadsTheFileAfresh) {
