@@ -1,14 +1,16 @@
 // The change run through the real engine on real files, with a scripted window and boxes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "app/main_form.h"
 #include "app/texts.h"
+#include "platform/code_page.h"
+#include "platform/profile_functions.h"
 #include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/platform_quirks.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -20,15 +22,16 @@ using testing::TempDir;
 
 constexpr char kFile1[] =
     "; \x83\x56\x83\x58\x83\x65\x83\x80\x90\xdd\x92\xe8\r\n"  // ; システム設定
-    "[System]\r\nName=\x95\x5c\x8e\xa6\r\n\r\n"                 // Name=表示
+    "[System]\r\nName=\x95\x5c\x8e\xa6\r\n\r\n"               // Name=表示
     "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\nRound=1\r\n\r\n[Other]\r\nA=1\r\n";
 constexpr char kFile1After[] =
     "; \x83\x56\x83\x58\x83\x65\x83\x80\x90\xdd\x92\xe8\r\n"
     "[System]\r\nName=\x95\x5c\x8e\xa6\r\n\r\n"
     "[Unit]\r\nExciseTax=1.10\r\nOldExciseTax=1.08\r\nRound=1\r\n\r\n[Other]\r\nA=1\r\n";
-constexpr char kFile2[] = "[Unit]\nExciseTax = 1.08\nOldExciseTax=1.05\n";  // LF only; the spacing around = stays
+constexpr char kFile2[] =
+    "[Unit]\nExciseTax = 1.08\nOldExciseTax=1.05\n";  // LF only; the spacing around = stays
 constexpr char kFile2After[] = "[Unit]\nExciseTax = 1.10\r\nOldExciseTax=1.08\r\n";
-constexpr char kFile3[] = "[Main]\r\nX=1\r\n";                               // no Unit section yet
+constexpr char kFile3[] = "[Main]\r\nX=1\r\n";  // no Unit section yet
 constexpr char kFile3After[] = "[Main]\r\nX=1\r\n[Unit]\r\nExciseTax=1.10\r\nOldExciseTax=1.08\r\n";
 
 class ChangeRunTest : public ::testing::Test {
@@ -41,7 +44,8 @@ class ChangeRunTest : public ::testing::Test {
     services_.message_boxes = &boxes_;
   }
 
-  // Loads the form and returns it; the three names are sorted so that tests can speak of 1st, 2nd, 3rd.
+  // Loads the form and returns it; the three names are sorted so that tests can speak of 1st, 2nd,
+  // 3rd.
   std::unique_ptr<fMain> Load() {
     auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
     form->Form_Load();
@@ -51,6 +55,25 @@ class ChangeRunTest : public ::testing::Test {
   }
 
   std::string Bytes(const char* name) { return dir_.Read(std::string("system/") + name); }
+
+  // A value of section Unit of a system file, read back through the platform's own function.
+  std::string UnitValue(const char* name, const char* key) {
+    const std::string file = ToAnsi(dir_.WinPath(std::string("system\\") + name));
+    char buffer[64] = {};
+    platform::GetPrivateProfileStringA("Unit", key, "(missing)", buffer, sizeof buffer,
+                                       file.c_str());
+    return buffer;
+  }
+
+  // A file after the run: the two values everywhere, and the bytes where the platform keeps every
+  // line it does not change (wine rewrites the whole file, so there only the values are checked).
+  void ExpectChanged(const char* name, const char* after) {
+    EXPECT_EQ(UnitValue(name, "ExciseTax"), "1.10") << name;
+    EXPECT_EQ(UnitValue(name, "OldExciseTax"), "1.08") << name;
+    if (!testing::RunningUnderWine()) {
+      EXPECT_EQ(Bytes(name), after) << name;
+    }
+  }
 
   void ExpectUnchanged() {
     EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1);
@@ -92,15 +115,15 @@ TEST_F(ChangeRunTest, OkWritesEveryFileAndReportsSuccessWhileDisabled) {
   EXPECT_FALSE(enabled_at_success);
   EXPECT_EQ(window_.enabled_changes, (std::vector<bool>{false, true}));
   // Only the two Unit lines change; a new Unit section gets ExciseTax before OldExciseTax.
-  EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1After);
-  EXPECT_EQ(Bytes("b_sysdat.ini"), kFile2After);
-  EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3After);
+  ExpectChanged("a_sysdat.ini", kFile1After);
+  ExpectChanged("b_sysdat.ini", kFile2After);
+  ExpectChanged("c_sysdat.ini", kFile3After);
 
   // A second run leaves the files as the first did.
   form->Command1_Click();
-  EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1After);
-  EXPECT_EQ(Bytes("b_sysdat.ini"), kFile2After);
-  EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3After);
+  ExpectChanged("a_sysdat.ini", kFile1After);
+  ExpectChanged("b_sysdat.ini", kFile2After);
+  ExpectChanged("c_sysdat.ini", kFile3After);
   EXPECT_EQ(boxes_.shown.size(), 4u);
 }
 
@@ -110,9 +133,9 @@ TEST_F(ChangeRunTest, DeletedFilesAreSkippedSilently) {
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[1].style, 64);
-  EXPECT_EQ(Bytes("a_sysdat.ini"), kFile1After);
+  ExpectChanged("a_sysdat.ini", kFile1After);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "b_sysdat.ini"));
-  EXPECT_EQ(Bytes("c_sysdat.ini"), kFile3After);
+  ExpectChanged("c_sysdat.ini", kFile3After);
 
   // With every file gone nothing is written and success is still reported.
   std::filesystem::remove(dir_.path() / "system" / "a_sysdat.ini");
@@ -131,7 +154,7 @@ TEST_F(ChangeRunTest, RefusedWriteStopsTheRunAndNamesTheFile) {
   const std::u16string second = form->strSystemFiles()[1];
   const auto second_path = dir_.path() / "system" / ToUtf8(second);
   const std::string second_before = testing::ReadFileBytes(second_path);
-  chmod(second_path.c_str(), 0444);
+  if (!testing::MakeReadOnly(second_path)) GTEST_SKIP() << "read-only is not enforced here";
 
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);  // confirmation and the error box, no success box
@@ -148,7 +171,8 @@ TEST_F(ChangeRunTest, RefusedWriteStopsTheRunAndNamesTheFile) {
   const std::string first_after = Bytes(ToUtf8(first).c_str());
   EXPECT_NE(first_after.find("ExciseTax=1.10\r\nOldExciseTax=1.08\r\n"), std::string::npos);
   const std::string third_now = Bytes(ToUtf8(third).c_str());
-  EXPECT_EQ(third_now.find("1.10"), std::string::npos) << "the file after the failing one was written";
+  EXPECT_EQ(third_now.find("1.10"), std::string::npos)
+      << "the file after the failing one was written";
 }
 
 // A name the ANSI code page cannot hold would reach the platform as another name (é becomes e).
@@ -159,7 +183,8 @@ TEST_F(ChangeRunTest, NameOutsideTheCodePageIsRefusedNotRedirected) {
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[1].style, 48);
-  EXPECT_EQ(boxes_.shown[1].prompt.substr(0, 10), std::u16string(texts::kErrorNumberLabel) + u"52\r\n");
+  EXPECT_EQ(boxes_.shown[1].prompt.substr(0, 10),
+            std::u16string(texts::kErrorNumberLabel) + u"52\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "cafe_sysdat.ini"));
   EXPECT_EQ(dir_.Read("system/caf\xC3\xA9_sysdat.ini"), kFile3);
 }

@@ -1,5 +1,6 @@
 #include "platform/regexp.h"
 
+#include <cstdint>
 #include <regex>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace {
 // C++ locale would say.
 struct Utf16Traits : std::regex_traits<wchar_t> {
   wchar_t translate_nocase(wchar_t c) const {
-    if (c < 0 || c > 0xFFFF) return c;
+    // wchar_t is 32 bits (signed) on Linux and 16 bits on Windows.
+    const auto code = static_cast<uint32_t>(c);
+    if (code > 0xFFFF) return c;
     return static_cast<wchar_t>(UpperCase(static_cast<char16_t>(c)));
   }
   bool isctype(wchar_t c, char_class_type f) const {

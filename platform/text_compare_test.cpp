@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cwctype>
 
 #include "platform/upper_case_table.h"
@@ -31,7 +32,8 @@ TEST(TextCompareTest, ExactAndTextEquality) {
       {u"a", u"", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TextEqual(c.a, c.b, CompareMode::kExact), c.exact) << ToUtf8(c.a) << "/" << ToUtf8(c.b);
+    EXPECT_EQ(TextEqual(c.a, c.b, CompareMode::kExact), c.exact)
+        << ToUtf8(c.a) << "/" << ToUtf8(c.b);
     EXPECT_EQ(TextEqual(c.a, c.b, CompareMode::kText), c.text) << ToUtf8(c.a) << "/" << ToUtf8(c.b);
   }
 }
@@ -53,9 +55,11 @@ TEST(TextCompareTest, UpperCaseTableMatchesTheCLibrary) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "C.UTF-8 locale missing";
   for (unsigned c = 0x80; c < 0x10000; ++c) {
     if (c >= 0xD800 && c < 0xE000) continue;
-    wint_t expected = std::towupper(static_cast<wint_t>(c));
+    // wint_t is 16 bits wide on Windows: compare as 32-bit code points.
+    uint32_t expected = static_cast<uint32_t>(std::towupper(static_cast<wint_t>(c)));
     if (expected >= 0x10000) expected = c;
-    ASSERT_EQ(static_cast<unsigned>(UpperCaseNonAscii(static_cast<char16_t>(c))), expected) << std::hex << c;
+    ASSERT_EQ(static_cast<unsigned>(UpperCaseNonAscii(static_cast<char16_t>(c))), expected)
+        << std::hex << c;
   }
   std::setlocale(LC_CTYPE, "C");
 }

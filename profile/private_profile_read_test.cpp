@@ -10,6 +10,7 @@
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
 #include "profile/private_profile.h"
+#include "testing/platform_quirks.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -165,7 +166,11 @@ TEST(PrivateProfileReadTest, LongDoubleByteValueIsCut) {
     EXPECT_EQ(results[fill].substr(0, 511), value.substr(0, 511)) << "fill " << fill;
     EXPECT_LE(ToAnsi(results[fill]).size(), 1023u) << "fill " << fill;
   }
-  EXPECT_EQ(results[0], results[1]);
+  // wine cuts in UTF-16 units and leaves the first byte of the cut character in the buffer, which
+  // a space fill then turns into a character of its own.
+  if (!testing::RunningUnderWine()) {
+    EXPECT_EQ(results[0], results[1]);
+  }
 }
 
 TEST(PrivateProfileReadTest, StringDefaults) {

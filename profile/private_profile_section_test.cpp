@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/utf.h"
 #include "profile/private_profile.h"
+#include "testing/platform_quirks.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -19,7 +21,11 @@ using Values = std::vector<std::u16string>;
 
 std::string Labelled(const Values& values) {
   std::string text = "{";
-  for (const auto& value : values) text += "\"" + ToUtf8(value) + "\" ";
+  for (const auto& value : values) {
+    text += '"';
+    text += ToUtf8(value);
+    text += "\" ";
+  }
   return text + "}";
 }
 
@@ -107,10 +113,13 @@ TEST(PrivateProfileSectionTest, SectionWrittenBackUnchanged) {
 TEST(PrivateProfileSectionTest, RefusedSectionWriteReturnsZero) {
   TempDir dir;
   dir.Write("a.ini", kFile);
-  fs::permissions(dir.path() / "a.ini", fs::perms(0444));
   cPrivateProfile profile = Aimed(dir, u"s");
-  EXPECT_EQ(profile.SetSectionValues({u"a=9"}), 0);
-  EXPECT_EQ(dir.Read("a.ini"), kFile);
+  if (testing::MakeReadOnly(dir.path() / "a.ini")) {
+    EXPECT_EQ(profile.SetSectionValues({u"a=9"}), 0);
+    EXPECT_EQ(dir.Read("a.ini"), kFile);
+  } else {
+    std::printf("skipped: the read-only file (read-only is not enforced here)\n");
+  }
   profile.FileName(dir.WinPath("no\\such\\a.ini"));
   EXPECT_EQ(profile.SetSectionValues({u"a=9"}), 0);
 }

@@ -1,9 +1,9 @@
 #include "profile/private_profile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "platform/runtime_error.h"
+#include "testing/platform_quirks.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -217,7 +218,10 @@ TEST(PrivateProfileTest, WriteResults) {
     for (const bool through_value : {false, true}) {
       TempDir dir;
       dir.Write("a.ini", kOriginal);
-      if (c.read_only) fs::permissions(dir.path() / "a.ini", fs::perms(0444));
+      if (c.read_only && !testing::MakeReadOnly(dir.path() / "a.ini")) {
+        std::printf("skipped: %s (read-only is not enforced here)\n", c.label);
+        continue;
+      }
       cPrivateProfile profile;
       profile.FileName(dir.WinPath(c.file));
       profile.SectionName(u"Unit");

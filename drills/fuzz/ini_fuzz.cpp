@@ -209,8 +209,22 @@ void CheckRead(const Input& in, const char* section, const char* key, const char
     FUZZ_CHECK(n == 0, "nothing to read into, yet a count");
     return;
   }
+  if (in.function != 0 && section == nullptr) {
+    // GetPrivateProfileSectionA without a section returns 0 and leaves the buffer alone.
+    FUZZ_CHECK(n == 0, "a section read without a section gave a count");
+    for (size_t i = 0; i < in.size; ++i) {
+      FUZZ_CHECK(storage[i] == kFill, "a section read without a section wrote");
+    }
+    return;
+  }
   FUZZ_CHECK(n < in.size, "a count that does not fit");
   FUZZ_CHECK(buffer[n] == '\0', "text not ended by NUL");
+  if (in.function == 0 && section != nullptr && key == nullptr) {
+    // The key list of a missing section is the default, as a value is (trailing spaces cut).
+    std::string_view fallback = value != nullptr ? value : "";
+    while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+    if (fallback.substr(0, n) == std::string_view(buffer, n)) return;
+  }
   if (list) {
     // A whole list ends its last item with NUL; a cut one ends in two NULs at nSize-2.
     const bool cut = in.size >= 2 && n == in.size - 2 && buffer[n + 1] == '\0';
