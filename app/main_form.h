@@ -1,6 +1,7 @@
-// fMain: the program's one window as logic. The load step finds the system files beside the program;
-// the button's click runs the tax-rate change. The window and the message boxes are reached through
-// their interfaces, so the front ends (GTK, Win32) and the tests' fakes are interchangeable.
+// fMain: the program's one window as logic. The load step finds the system files beside the
+// program; the button's click runs the tax-rate change. The window and the message boxes are
+// reached through their interfaces, so the front ends (GTK, Win32) and the tests' fakes are
+// interchangeable.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +45,8 @@ class fMain {
 
  private:
   bool FindSystemFiles(std::u16string strPattern);
-  // Writes the new tax rate into every listed file that still exists. On an error it shows the error
-  // box and returns false; the files before the failing one keep their new values.
+  // Writes the new tax rate into every listed file that still exists. On an error it shows the
+  // error box and returns false; the files before the failing one keep their new values.
   bool ChangeTaxRate();
   void ShowRunError(int32_t number, const std::u16string& description);
   void Unload();

@@ -79,10 +79,14 @@ class DiscoveryTest : public ::testing::Test {
 };
 
 TEST_F(DiscoveryTest, CollectsMatchingNamesBareInListingOrder) {
-  const char* matching[] = {"sysdat.ini", "SYSDAT.INI", "b_sysdat.ini", "t_sysdat5.ini",
+  const char* matching[] = {"sysdat.ini",   "SYSDAT.INI",     "b_sysdat.ini", "t_sysdat5.ini",
                             "sysdat99.ini", "old_sysdat.ini", "xsysdat1.ini"};
-  const char* other[] = {"sysdat.txt", "sysdat123.ini", "sysdat.ini.bak", "sysdat100.ini",
-                         "sysdat\xEF\xBC\x91.ini" /* full-width 1 */, "ｓｙｓｄａｔ.ini"};
+  const char* other[] = {"sysdat.txt",
+                         "sysdat123.ini",
+                         "sysdat.ini.bak",
+                         "sysdat100.ini",
+                         "sysdat\xEF\xBC\x91.ini" /* full-width 1 */,
+                         "ｓｙｓｄａｔ.ini"};
   for (const char* name : matching) dir_.Write(std::string("system/") + name, "[Unit]\r\n");
   for (const char* name : other) dir_.Write(std::string("system/") + name, "[Unit]\r\n");
   std::filesystem::create_directories(dir_.path() / "system" / "sysdat2.ini");  // a folder
@@ -158,12 +162,8 @@ TEST(MainFormTest, EscapeRegExp) {
     const char16_t* in;
     const char16_t* out;
   } cases[] = {
-      {u"a.b", u"a\\.b"},
-      {u"\\.", u"\\\\\\."},
-      {u"(1+1)", u"\\(1\\+1\\)"},
-      {u"[x]", u"\\[x]"},
-      {u"", u""},
-      {u"$*?^{|}-/", u"\\$\\*\\?\\^\\{\\|}-/"},
+      {u"a.b", u"a\\.b"}, {u"\\.", u"\\\\\\."}, {u"(1+1)", u"\\(1\\+1\\)"},
+      {u"[x]", u"\\[x]"}, {u"", u""},           {u"$*?^{|}-/", u"\\$\\*\\?\\^\\{\\|}-/"},
   };
   for (const auto& c : cases) EXPECT_EQ(fMain::EscapeRegExp(c.in), c.out) << ToUtf8(c.in);
 }

@@ -28,8 +28,8 @@ TEST(SystemFilePatternTest, AgreesWithRegExpOnEachName) {
       {u"xsysdat1.ini", true},
       {u"SysDat07.Ini", true},
       {u"sysdatsysdat1.ini", true},
-      {u"\u017Fysdat.ini", true},   // long s: its upper case is S
-      {u"sysdat.\u0131ni", true},   // dotless i: its upper case is I
+      {u"\u017Fysdat.ini", true},  // long s: its upper case is S
+      {u"sysdat.\u0131ni", true},  // dotless i: its upper case is I
       {u"sysdat100.ini", false},
       {u"sysdat\uFF11.ini", false},  // full-width digit
       {u"sysdat\u0663.ini", false},  // Arabic-Indic digit

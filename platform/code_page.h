@@ -1,5 +1,5 @@
-// Conversion between UTF-16 and the system ANSI code page. On Windows that is CP_ACP; on Linux it is
-// always code page 932, converted byte for byte as Windows converts it (platform/posix/).
+// Conversion between UTF-16 and the system ANSI code page. On Windows that is CP_ACP; on Linux it
+// is always code page 932, converted byte for byte as Windows converts it (platform/posix/).
 #pragma once
 
 #include <string>

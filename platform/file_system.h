@@ -1,8 +1,8 @@
 // The file-system object: folder and file tests, the listing of one folder's files, drive names and
-// folder creation. Paths are in the Windows form (backslash separators) up to this seam; each back end
-// maps them to its own form. Failures raise RuntimeError with a fitting number and description.
-// Implemented by platform/posix/file_system_posix.cpp and platform/win32/file_system_win32.cpp; tests
-// use their own fakes.
+// folder creation. Paths are in the Windows form (backslash separators) up to this seam; each back
+// end maps them to its own form. Failures raise RuntimeError with a fitting number and description.
+// Implemented by platform/posix/file_system_posix.cpp and platform/win32/file_system_win32.cpp;
+// tests use their own fakes.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // Message boxes: a prompt, a style word (the sum of the Windows message-box values) and an optional
-// caption; modal; returns the button pressed. Implemented by the GTK and Win32 front ends; tests use
-// a scripted fake (testing/fake_message_boxes.h).
+// caption; modal; returns the button pressed. Implemented by the GTK and Win32 front ends; tests
+// use a scripted fake (testing/fake_message_boxes.h).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The process's platform: how to make a file-system object and where message boxes go. The program's
-// main sets it up once; objects created without arguments (cShlwVB) take it as their default, and tests
-// hand their own to the constructor.
+// The process's platform: how to make a file-system object and where message boxes go. The
+// program's main sets it up once; objects created without arguments (cShlwVB) take it as their
+// default, and tests hand their own to the constructor.
 #pragma once
 
 #include <functional>
@@ -16,8 +16,8 @@ struct PlatformServices {
   MessageBoxes* message_boxes = nullptr;
 };
 
-// The process's platform. Until SetProcessPlatform is called it makes the real file-system object and
-// has no message boxes (a box then raises RuntimeError 17).
+// The process's platform. Until SetProcessPlatform is called it makes the real file-system object
+// and has no message boxes (a box then raises RuntimeError 17).
 const PlatformServices& ProcessPlatform();
 void SetProcessPlatform(PlatformServices services);
 

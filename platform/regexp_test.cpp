@@ -17,17 +17,17 @@ struct SearchCase {
 
 TEST(RegExpTest, TestIsASearchWithEcmaScriptRules) {
   const SearchCase cases[] = {
-      {u"b", false, u"abc", true},             // a search, not a whole match
+      {u"b", false, u"abc", true},  // a search, not a whole match
       {u"^b", false, u"abc", false},
       {u"c$", false, u"abc", true},
       {u"ABC", false, u"abc", false},
       {u"ABC", true, u"abc", true},
       {u"\\d", false, u"x5", true},
-      {u"\\d", false, u"x\uFF15", false},       // full-width 5 is no digit
-      {u"\\d", false, u"x\u0665", false},       // Arabic-Indic 5 neither
-      {u"ａ", true, u"Ａ", true},              // full-width letters fold
-      {u"σ", true, u"Σ", true},                // Greek folds
-      {u"ж", true, u"Ж", true},                // Cyrillic folds
+      {u"\\d", false, u"x\uFF15", false},  // full-width 5 is no digit
+      {u"\\d", false, u"x\u0665", false},  // Arabic-Indic 5 neither
+      {u"ａ", true, u"Ａ", true},          // full-width letters fold
+      {u"σ", true, u"Σ", true},            // Greek folds
+      {u"ж", true, u"Ж", true},            // Cyrillic folds
       {u"(?:b_|t_)?x", false, u"x", true},
       {u"a{0,2}z", false, u"aaaz", true},
   };

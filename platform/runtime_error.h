@@ -1,5 +1,5 @@
-// RuntimeError: the one error type of the program, a run-time error with a number and a description.
-// Raising by number alone takes the standard Japanese description from one table.
+// RuntimeError: the one error type of the program, a run-time error with a number and a
+// description. Raising by number alone takes the standard Japanese description from one table.
 #pragma once
 
 #include <cstdint>

@@ -80,7 +80,8 @@ std::u16string FromUtf8(std::string_view text) {
       if (i + j >= text.size() || (static_cast<uint8_t>(text[i + j]) & 0xC0) != 0x80) break;
       cp = (cp << 6) | (static_cast<uint8_t>(text[i + j]) & 0x3F);
     }
-    if (j <= static_cast<size_t>(extra) || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+    if (j <= static_cast<size_t>(extra) || cp < min || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp < 0xE000)) {
       out.push_back(u'\uFFFD');
       i += j;
       continue;

@@ -1,6 +1,6 @@
 // FakeMessageBoxes: records every box (prompt, style, caption) and answers from a script; with the
-// script used up it answers OK. An optional hook sees each box as it is shown (to check the window's
-// state at that moment).
+// script used up it answers OK. An optional hook sees each box as it is shown (to check the
+// window's state at that moment).
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Test paths are written in UTF-8 whatever the platform's narrow code page is.
-fs::path Utf8Path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path Utf8Path(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 }  // namespace
 

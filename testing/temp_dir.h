@@ -1,5 +1,5 @@
-// TempDir: a fresh folder under the system's temporary folder, removed with everything in it when the
-// object goes. Paths are given both natively and in the Windows form the program's code takes.
+// TempDir: a fresh folder under the system's temporary folder, removed with everything in it when
+// the object goes. Paths are given both natively and in the Windows form the program's code takes.
 #pragma once
 
 #include <filesystem>

@@ -118,8 +118,8 @@ void Win32Form::ApplyDpi(UINT dpi, const POINT* origin) {
   // New fonts first, then the old ones go: a control never holds a deleted font.
   const HFONT old_default = default_font_;
   const HFONT old_button = button_font_;
-  default_font_ = MakeFont(pixels.default_font_height, FW_NORMAL, SHIFTJIS_CHARSET,
-                           layout::kDefaultFontFace);
+  default_font_ =
+      MakeFont(pixels.default_font_height, FW_NORMAL, SHIFTJIS_CHARSET, layout::kDefaultFontFace);
   button_font_ = MakeFont(pixels.button_font_height, layout::kButtonFontWeight,
                           layout::kButtonFontCharset, layout::kButtonFontFace);
   SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(default_font_), FALSE);
