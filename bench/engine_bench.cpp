@@ -1,0 +1,352 @@
+// The INI engine's five functions against the least any engine must spend: one read of the file for
+// a read; a read plus one durable replace of the same bytes for a write. Both sides run in the same
+// iteration on the same file. A child process per size measures the peak memory of one call.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/bench_main.h"
+#include "bench/fixtures.h"
+#include "platform/profile_functions.h"
+
+extern char** environ;
+
+namespace morvale::bench {
+namespace {
+
+using platform::GetPrivateProfileSectionA;
+using platform::GetPrivateProfileStringA;
+using platform::WritePrivateProfileStringA;
+
+constexpr size_t kKiB = 1024;
+constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kSizes[] = {1 * kKiB, 64 * kKiB, 1 * kMiB, 16 * kMiB};
+// The goals hold from 64 KB up; at 1 KB the fixed cost of a call is measured but not judged.
+constexpr size_t kSmallestJudged = 64 * kKiB;
+constexpr double kReadGoal = 1.2;
+constexpr double kWriteGoal = 1.3;
+
+std::string SizeName(size_t size) {
+  return size >= kMiB ? std::to_string(size / kMiB) + "MB" : std::to_string(size / kKiB) + "KB";
+}
+
+// The generated file of each size, made once per process.
+const std::string& Content(size_t size) {
+  static std::map<size_t, std::string> contents;
+  auto it = contents.find(size);
+  if (it == contents.end()) it = contents.emplace(size, MakeIniFile(size)).first;
+  return it->second;
+}
+
+// One benchmark's own copy of the file of `size` bytes, flushed.
+struct TestFile {
+  explicit TestFile(size_t size) : path(dir.File("sysdat.ini")), ansi(AnsiWindowsPath(path)) {
+    PlainWrite(path, Content(size));
+    SyncFileSystem(path);
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) throw std::runtime_error("stat " + path);
+    mode = status.st_mode & 07777;
+  }
+  BenchDir dir;
+  std::string path;
+  std::string ansi;
+  mode_t mode = 0;  // its permission bits, which a replacement must keep
+};
+
+// The operations measured, as one call each on `section` of `file` (code page 932 path).
+enum class Op { kGetString, kGetSection, kReplace, kAdd };
+
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::kGetString:
+      return "GetPrivateProfileStringA";
+    case Op::kGetSection:
+      return "GetPrivateProfileSectionA";
+    case Op::kReplace:
+      return "WritePrivateProfileStringA replace";
+    case Op::kAdd:
+      return "WritePrivateProfileStringA add";
+  }
+  return "";
+}
+
+// The buffer the reads write into: as large as a section read may use.
+std::vector<char>& RunOpBuffer() {
+  static std::vector<char> buffer(32767);
+  return buffer;
+}
+
+uint32_t RunOp(Op op, const char* section, const char* file, const char* value) {
+  std::vector<char>& buffer = RunOpBuffer();
+  switch (op) {
+    case Op::kGetString:
+      return GetPrivateProfileStringA(section, kKey, "", buffer.data(), 1024, file);
+    case Op::kGetSection:
+      return GetPrivateProfileSectionA(section, buffer.data(), 32767, file);
+    case Op::kReplace:
+      return static_cast<uint32_t>(WritePrivateProfileStringA(section, kKey, value, file));
+    case Op::kAdd:
+      return static_cast<uint32_t>(WritePrivateProfileStringA(section, kNewKey, value, file));
+  }
+  return 0;
+}
+
+// True when the read gives what the generated file holds: kKey's value, or a list of the section's
+// entries (each ending in a NUL) that holds kKey's.
+bool ReadAsExpected(Op op, const char* section, const TestFile& file) {
+  const uint32_t n = RunOp(op, section, file.ansi.c_str(), nullptr);
+  const std::string_view got(RunOpBuffer().data(), n);
+  if (op == Op::kGetString) return got == kOldValue;
+  const std::string entry = std::string(kKey) + "=" + kOldValue;
+  for (size_t pos = 0; pos < got.size();) {
+    const size_t end = std::min(got.find('\0', pos), got.size());
+    if (got.substr(pos, end - pos) == entry) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+// Reads: ours and a plain read of the same file, taking turns at going first.
+void BM_Read(benchmark::State& state, Op op, const char* section, size_t size) {
+  TestFile file(size);
+  if (!ReadAsExpected(op, section, file)) {
+    state.SkipWithError("the read did not give what the file holds");
+    return;
+  }
+  Comparison comparison(state);
+  bool ours_first = true;
+  for (auto _ : state) {
+    auto ours = [&] { benchmark::DoNotOptimize(RunOp(op, section, file.ansi.c_str(), nullptr)); };
+    auto limit = [&] { benchmark::DoNotOptimize(PlainRead(file.path).data.get()); };
+    double ours_s = 0;
+    double limit_s = 0;
+    if (ours_first) {
+      ours_s = Seconds(ours);
+      limit_s = Seconds(limit);
+    } else {
+      limit_s = Seconds(limit);
+      ours_s = Seconds(ours);
+    }
+    comparison.Add(ours_s, limit_s);
+    ours_first = !ours_first;
+  }
+  comparison.Finish(size >= kSmallestJudged ? kReadGoal : 0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+// Replacing a value: ours writes the other of two values each time; the limit then reads the file
+// and durably replaces it with the very bytes ours left. Ours always goes first: after the limit
+// the file would already hold the value, and ours would rightly leave it untouched.
+void BM_Replace(benchmark::State& state, const char* section, size_t size) {
+  TestFile file(size);
+  const char* values[2] = {kNewValue, kOldValue};
+  std::string results[2];
+  for (int i = 0; i < 2; ++i) {
+    WritePrivateProfileStringA(section, kKey, values[i], file.ansi.c_str());
+    results[i] = std::string(PlainRead(file.path).view());
+  }
+  if (results[0] == results[1] || results[1] != Content(size)) {
+    state.SkipWithError("the write did not change the file as expected");
+    return;
+  }
+  SyncFileSystem(file.path);
+  Comparison comparison(state);
+  int next = 0;
+  for (auto _ : state) {
+    const double ours = Seconds([&] {
+      benchmark::DoNotOptimize(
+          WritePrivateProfileStringA(section, kKey, values[next], file.ansi.c_str()));
+    });
+    const double limit = Seconds([&] {
+      benchmark::DoNotOptimize(PlainRead(file.path).data.get());
+      DurableReplace(file.path, results[next], file.mode);
+    });
+    comparison.Add(ours, limit);
+    next = 1 - next;
+  }
+  comparison.Finish(size >= kSmallestJudged ? kWriteGoal : 0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+// Adding a key: ours adds it; the limit reads and durably writes the bytes ours left; then, out of
+// the timing, the file gets its old bytes back (durably, so neither side pays for them).
+void BM_Add(benchmark::State& state, const char* section, size_t size) {
+  TestFile file(size);
+  WritePrivateProfileStringA(section, kNewKey, "1", file.ansi.c_str());
+  const std::string added(PlainRead(file.path).view());
+  if (added.size() <= Content(size).size()) {
+    state.SkipWithError("the write did not add the key");
+    return;
+  }
+  DurableReplace(file.path, Content(size), file.mode);
+  Comparison comparison(state);
+  for (auto _ : state) {
+    const double ours = Seconds([&] {
+      benchmark::DoNotOptimize(
+          WritePrivateProfileStringA(section, kNewKey, "1", file.ansi.c_str()));
+    });
+    const double limit = Seconds([&] {
+      benchmark::DoNotOptimize(PlainRead(file.path).data.get());
+      DurableReplace(file.path, added, file.mode);
+    });
+    comparison.Add(ours, limit);
+    DurableReplace(file.path, Content(size), file.mode);
+  }
+  comparison.Finish(size >= kSmallestJudged ? kWriteGoal : 0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+constexpr char kPeakFlag[] = "--morvale_peak=";
+
+// The peak resident size of this process's memory in KiB (VmHWM: unlike getrusage's maxrss it
+// does not carry the parent's peak over an exec), or -1.
+long PeakResidentKib() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (kib < 0 && std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) != 1) kib = -1;
+  }
+  std::fclose(status);
+  return kib;
+}
+
+// In the child: one call of `op` on the tail section of `path`, then the process's peak resident
+// size in KiB on standard output.
+int PeakChild(const char* op_text, const char* path) {
+  const Op op = static_cast<Op>(std::atoi(op_text));
+  const std::string ansi = AnsiWindowsPath(path);
+  if (RunOp(op, kTailSection, ansi.c_str(), "2") == 0) return 1;
+  const long kib = PeakResidentKib();
+  if (kib < 0) return 1;
+  std::printf("%ld\n", kib);
+  return 0;
+}
+
+// Runs this program as the child above and returns its peak in KiB.
+long PeakOfChild(Op op, const std::string& path) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  const std::string flag = kPeakFlag + std::to_string(static_cast<int>(op));
+  char* argv[] = {const_cast<char*>("engine_bench"), const_cast<char*>(flag.c_str()),
+                  const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string out;
+  char chunk[64];
+  for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) out.append(chunk, n);
+  close(pipe_fds[0]);
+  if (spawned != 0) throw std::runtime_error("posix_spawn");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("child failed");
+  return std::atol(out.c_str());
+}
+
+// Peak memory of one call on a file of `size` bytes, against 3 x size + 8 MiB.
+void BM_PeakMemory(benchmark::State& state, Op op, size_t size) {
+  TestFile file(size);
+  long peak_kib = 0;
+  for (auto _ : state) {
+    try {
+      peak_kib = PeakOfChild(op, file.path);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+  }
+  const double peak_mib = static_cast<double>(peak_kib) / 1024;
+  const double allowed_mib = 3.0 * static_cast<double>(size) / kMiB + 8;
+  state.counters["peak_MB"] = peak_mib;
+  state.counters["allowed_MB"] = allowed_mib;
+  state.counters["ratio"] = peak_mib / allowed_mib;
+  state.counters["goal"] = 1.0;
+}
+
+// Linear cost: from 1 MB to 16 MB our time may grow by no more than the limit's (its ratio to the
+// limit stays put), within kGrowthGoal. The limit itself grows by more than 16 where 16 MB no
+// longer fits the caches.
+constexpr double kGrowthGoal = 1.2;
+
+std::vector<std::string> GrowthRows(const std::map<std::string, Figures>& figures) {
+  std::vector<std::string> rows;
+  for (const Op op : {Op::kGetString, Op::kGetSection, Op::kReplace, Op::kAdd}) {
+    for (const char* where : {"start", "end"}) {
+      const std::string stem = std::string(OpName(op)) + "/" + where + "/";
+      const auto small = figures.find(stem + SizeName(1 * kMiB));
+      const auto large = figures.find(stem + SizeName(16 * kMiB));
+      if (small == figures.end() || large == figures.end()) continue;
+      const double ours = large->second.ours_s / small->second.ours_s;
+      const double limit = large->second.limit_s / small->second.limit_s;
+      char ours_text[32];
+      char limit_text[32];
+      std::snprintf(ours_text, sizeof ours_text, "× %.1f", ours);
+      std::snprintf(limit_text, sizeof limit_text, "× %.1f", limit);
+      rows.push_back(TableRow("growth 1MB → 16MB/" + std::string(OpName(op)) + "/" + where,
+                              ours_text, limit_text, ours / limit, kGrowthGoal));
+    }
+  }
+  return rows;
+}
+
+void RegisterAll() {
+  const struct {
+    const char* name;
+    const char* section;
+  } kWheres[] = {{"start", kHeadSection}, {"end", kTailSection}};
+  for (const Op op : {Op::kGetString, Op::kGetSection, Op::kReplace, Op::kAdd}) {
+    for (const auto& where : kWheres) {
+      for (const size_t size : kSizes) {
+        const std::string name = std::string(OpName(op)) + "/" + where.name + "/" + SizeName(size);
+        const char* section = where.section;
+        benchmark::internal::Benchmark* b = nullptr;
+        if (op == Op::kReplace) {
+          b = benchmark::RegisterBenchmark(name.c_str(), BM_Replace, section, size);
+        } else if (op == Op::kAdd) {
+          b = benchmark::RegisterBenchmark(name.c_str(), BM_Add, section, size);
+        } else {
+          b = benchmark::RegisterBenchmark(name.c_str(), BM_Read, op, section, size);
+        }
+        b->UseManualTime()->Unit(benchmark::kMicrosecond);
+      }
+    }
+  }
+  for (const Op op : {Op::kGetString, Op::kGetSection, Op::kReplace, Op::kAdd}) {
+    for (const size_t size : kSizes) {
+      const std::string name = std::string("peak memory/") + OpName(op) + "/" + SizeName(size);
+      benchmark::RegisterBenchmark(name.c_str(), BM_PeakMemory, op, size)
+          ->Iterations(1)
+          ->Repetitions(1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvale::bench
+
+int main(int argc, char** argv) {
+  using namespace morvale::bench;
+  if (argc == 3 && std::strncmp(argv[1], kPeakFlag, sizeof kPeakFlag - 1) == 0) {
+    return PeakChild(argv[1] + sizeof kPeakFlag - 1, argv[2]);
+  }
+  RegisterAll();
+  return RunBenchmarks(argc, argv, "INI engine", GrowthRows);
+}
