@@ -77,7 +77,10 @@ std::u16string DoubleText(double number) {
   std::string out = negative ? "-" : "";
   if (exponent >= 15 || exponent < -4) {
     out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
     out += exponent < 0 ? "E-" : "E+";
     const int magnitude = std::abs(exponent);
     out += magnitude < 100 ? TwoDigits(magnitude) : std::to_string(magnitude);

@@ -97,7 +97,8 @@ double DecimalNumber(BlankSkipper& in) {
     if (negative) exponent = -exponent;
     if (!exponent_digit) in.Rewind(before_marker);
   }
-  number += "e" + std::to_string(exponent);
+  number += 'e';
+  number += std::to_string(exponent);
 
   double value = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);

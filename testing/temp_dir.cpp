@@ -53,7 +53,10 @@ TempDir::~TempDir() {
 std::u16string TempDir::WinPath(std::string_view relative) const {
   const std::u8string folder = path_.u8string();
   std::string native(folder.begin(), folder.end());
-  if (!relative.empty()) native += "/" + std::string(relative);
+  if (!relative.empty()) {
+    native += '/';
+    native += relative;
+  }
   std::u16string text = FromUtf8(native);
   for (auto& unit : text) {
     if (unit == u'/') unit = u'\\';
