@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -72,24 +73,43 @@ bool ReplaceFile(IniFileOps& ops, const std::string& target, std::string_view by
   return ops.SyncFolder(folder);
 }
 
+// False when the edit's result surely differs from the file, so that comparing the two (a pass
+// over the whole file) is spared: in code page 932 text, splices that each keep their length
+// change the text exactly where one of them does, and LeavesTextAsItIs said one does. Splices of
+// other lengths, or a UTF-16LE file's round trip, may still give the bytes the file holds.
+bool MayUndoEachOther(const IniFile& file, const Edit& edit) {
+  if (file.utf16) return true;
+  for (const Splice& splice : edit) {
+    if (splice.bytes.size() != splice.end - splice.begin) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string NativeFileName(const char* file_name) {
   if (file_name == nullptr) return {};
-  return ToNativePath(FromAnsi(file_name));
+  // Code page 932 decodes ASCII bytes to themselves and UTF-8 encodes them as themselves: a name
+  // of ASCII bytes only has its backslashes changed, without the round trip through UTF-16.
+  std::string name(file_name);
+  if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+    return ToNativePath(FromAnsi(name));
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
 }
 
 IniFile LoadIniFile(IniFileOps& ops, const std::string& path) {
   IniFile file;
   if (path.empty()) return file;
-  file.state = ops.ReadWholeFile(path, &file.bytes, &file.status);
+  file.state = ops.ReadWholeFileBytes(path, &file.bytes, &file.status);
   if (file.state != ReadResult::kOk) {
-    file.bytes.clear();
+    file.bytes.SetSize(0);
     return file;
   }
-  if (IsUtf16File(file.bytes)) {
+  if (IsUtf16File(file.bytes.view())) {
     file.utf16 = true;
-    file.ansi = Utf16FileToAnsi(file.bytes);
+    file.ansi = Utf16FileToAnsi(file.bytes.view());
   }
   return file;
 }
@@ -109,12 +129,12 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   if (LeavesTextAsItIs(file.text(), edit)) return 1;
   std::optional<std::string> bytes;
   if (file.utf16) {
-    bytes = ApplyToUtf16File(file.bytes, file.ansi, edit);
+    bytes = ApplyToUtf16File(file.bytes.view(), file.ansi, edit);
     if (!bytes) return 0;
   } else {
     bytes = Apply(file.text(), edit);
   }
-  if (exists && *bytes == file.bytes) return 1;  // splices that undo each other
+  if (exists && MayUndoEachOther(file, edit) && *bytes == file.bytes.view()) return 1;
 
   const Owner owner = exists ? Owner{file.status.st_mode, file.status.st_uid, file.status.st_gid}
                              : Owner{static_cast<mode_t>(0666 & ~CurrentUmask()),
@@ -126,7 +146,7 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
     // a failed call leaves what was there before.
     bool put_back = false;
     if (exists) {
-      ReplaceFile(ops, target, file.bytes, owner, &put_back);
+      ReplaceFile(ops, target, file.bytes.view(), owner, &put_back);
     } else if (ops.Remove(target)) {
       ops.SyncFolder(FolderOf(target));
     }

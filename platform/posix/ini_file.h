@@ -18,12 +18,12 @@ namespace morvale::ini {
 // One INI file as read: its bytes and the code page 932 text that the pure layer works on.
 struct IniFile {
   ReadResult state = ReadResult::kMissing;
-  std::string bytes;  // the file as it is on disk
-  std::string ansi;   // the code page 932 view of a UTF-16LE file
+  FileBytes bytes;   // the file as it is on disk
+  std::string ansi;  // the code page 932 view of a UTF-16LE file
   bool utf16 = false;
   struct stat status = {};  // valid when state is kOk
 
-  std::string_view text() const { return utf16 ? std::string_view(ansi) : std::string_view(bytes); }
+  std::string_view text() const { return utf16 ? std::string_view(ansi) : bytes.view(); }
 };
 
 // A file name as the private-profile functions take it (code page 932, Windows form) as a native

@@ -16,12 +16,28 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+ReadResult IniFileOps::ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
+                                          struct stat* status) {
+  std::string text;
+  const ReadResult result = ReadWholeFile(path, &text, status);
+  bytes->Assign(text);
+  return result;
+}
+
 namespace {
 
 class RealIniFileOps : public IniFileOps {
  public:
   ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
                            struct stat* status) override {
+    FileBytes read;
+    const ReadResult result = ReadWholeFileBytes(path, &read, status);
+    bytes->assign(read.view());
+    return result;
+  }
+
+  ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
+                                struct stat* status) override {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
       return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
@@ -98,21 +114,26 @@ class RealIniFileOps : public IniFileOps {
 
  private:
   // One read of the size fstat gives, plus one byte to see the end; more only if the file grew.
-  static ReadResult ReadOpened(int fd, std::string* bytes, struct stat* status) {
+  static ReadResult ReadOpened(int fd, FileBytes* bytes, struct stat* status) {
     if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) return ReadResult::kRefused;
-    bytes->resize(static_cast<size_t>(status->st_size) + 1);
+    size_t room = static_cast<size_t>(status->st_size) + 1;
+    char* data = bytes->Room(room);
     size_t used = 0;
     for (;;) {
-      const ssize_t n = read(fd, bytes->data() + used, bytes->size() - used);
+      const ssize_t n = read(fd, data + used, room - used);
       if (n < 0) {
         if (errno == EINTR) continue;
         return ReadResult::kRefused;
       }
       if (n == 0) break;
       used += static_cast<size_t>(n);
-      if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+      if (used == room) {
+        room *= 2;
+        bytes->SetSize(used);
+        data = bytes->Room(room);
+      }
     }
-    bytes->resize(used);
+    bytes->SetSize(used);
     return ReadResult::kOk;
   }
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/ini_file_bytes.h"
+
 namespace morvale::ini {
 
 enum class ReadResult {
@@ -24,6 +26,11 @@ class IniFileOps {
   // names).
   virtual ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
                                    struct stat* status) = 0;
+  // ReadWholeFile into a buffer that is not zero-filled first; what the engine calls. This default
+  // goes through ReadWholeFile (so a test double that overrides only that is still the one asked)
+  // and copies; the POSIX implementation reads straight into the buffer.
+  virtual ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
+                                        struct stat* status);
   // The file that `path` names once symbolic links are followed (the path itself when it is not a
   // link; a link to a missing file gives the missing target). Returns false on a loop or an error.
   virtual bool ResolveLinks(const std::string& path, std::string* target) = 0;

@@ -193,5 +193,49 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIni) {
   unlink(temp.c_str());
 }
 
+TEST(IniFileTest, NativeFileNameDecodesThenMapsBackslashes) {
+  struct Case {
+    const char* label;
+    const char* name;
+    std::string native;
+  };
+  const Case cases[] = {
+      {"ASCII", "C:\\Vanteo\\system\\r01_sysdat.ini", "C:/Vanteo/system/r01_sysdat.ini"},
+      {"ASCII ~ and relative", "..\\~a\\b.ini", "../~a/b.ini"},
+      {"second byte 0x5C stays", "\x95\x5C\\\x83\x5C.ini", "表/ソ.ini"},
+      {"half-width katakana", "\xB1\\a", "ｱ/a"},
+      {"null", nullptr, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NativeFileName(c.name), c.native) << c.label;
+}
+
+TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{1} << 20 | 3}) {
+    TempDir dir;
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 23);
+    const fs::path file = dir.Write("a.ini", content);
+    FileBytes bytes;
+    struct stat st = {};
+    ASSERT_EQ(PosixIniFileOps().ReadWholeFileBytes(file, &bytes, &st), ReadResult::kOk) << size;
+    EXPECT_TRUE(bytes.view() == content) << size;
+    EXPECT_EQ(st.st_size, static_cast<off_t>(size));
+    // A double that forwards only ReadWholeFile is asked through it.
+    FailingFileOps forwarding(FailingFileOps::kWrite);
+    FileBytes forwarded;
+    ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st), ReadResult::kOk) << size;
+    EXPECT_TRUE(forwarded.view() == content) << size;
+    std::string text;
+    ASSERT_EQ(PosixIniFileOps().ReadWholeFile(file, &text, &st), ReadResult::kOk) << size;
+    EXPECT_TRUE(text == content) << size;
+  }
+  FileBytes none;
+  struct stat st = {};
+  TempDir dir;
+  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path() / "missing.ini", &none, &st),
+            ReadResult::kMissing);
+  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path(), &none, &st), ReadResult::kRefused);
+}
+
 }  // namespace
 }  // namespace morvale::ini

@@ -1,0 +1,46 @@
+// FileBytes: the bytes of one file as a read left them, in a buffer that is never zero-filled
+// before the read fills it (for a file of many megabytes that extra pass costs a good part of
+// what the read itself does).
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace morvale::ini {
+
+class FileBytes {
+ public:
+  FileBytes() = default;
+
+  // Room for at least `room` bytes, the first size() kept; returns the start of the buffer. What
+  // lies beyond size() is undefined until written.
+  char* Room(size_t room) {
+    if (room > room_) {
+      std::unique_ptr<char[]> grown(new char[room]);
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
+      room_ = room;
+    }
+    return data_.get();
+  }
+  // The first `size` bytes of the room are the file. REQUIRES: size <= the room made.
+  void SetSize(size_t size) { size_ = size; }
+
+  void Assign(std::string_view bytes) {
+    size_ = 0;
+    if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    size_ = bytes.size();
+  }
+
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t room_ = 0;
+  size_t size_ = 0;
+};
+
+}  // namespace morvale::ini
