@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/posix/ini_bytes.h"
+#include "platform/posix/ini_header_search.h"
 #include "platform/posix/ini_list.h"
 #include "platform/posix/ini_scan.h"
 
@@ -49,10 +50,12 @@ uint32_t CopyString(std::string_view value, char* buffer, uint32_t size) {
 
 uint32_t ListSectionNames(std::string_view text, char* buffer, uint32_t size) {
   ListWriter list(buffer, size);
-  ForEachLine(text, 0, text.size(), IsHeader, [&](const Line& line) {
-    list.Append(line.name);
+  for (size_t pos = FindHeaderLine(text, 0); pos != std::string_view::npos;) {
+    const Line header = ClassifyLine(text, ScanLine(text, pos));
+    list.Append(header.name);
     list.EndItem();
-  });
+    pos = FindHeaderLine(text, header.next);
+  }
   return list.Finish();
 }
 

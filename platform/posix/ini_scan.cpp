@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/posix/ini_bytes.h"
+#include "platform/posix/ini_header_search.h"
 
 namespace morvale::ini {
 
@@ -94,32 +95,29 @@ Line ClassifyLine(std::string_view text, const LineSpan& span) {
 Line ReadLine(std::string_view text, size_t pos) { return ClassifyLine(text, ScanLine(text, pos)); }
 
 std::optional<Section> FindSection(std::string_view text, const IniName& name) {
-  // Until the section is found only headers are looked into.
-  size_t pos = 0;
+  // Until the section is found only headers are looked into, and only those whose name may match:
+  // a byte search finds them.
+  const HeaderFilter filter = HeaderFilter::ForName(name.bytes());
   std::optional<Section> found;
-  while (pos < text.size() && !found) {
-    const LineSpan span = ScanLine(text, pos);
-    pos = span.next;
-    if (!IsHeader(text, span)) continue;
-    Line header = ClassifyLine(text, span);
-    if (!name.Matches(header.name)) continue;
-    found.emplace();
-    found->header = header;
-    found->body_end = text.size();
-  }
-  while (found && pos < text.size()) {
-    const LineSpan span = ScanLine(text, pos);
-    if (IsHeader(text, span)) {
-      found->body_end = span.begin;
+  for (size_t pos = FindHeaderLine(text, 0, filter); pos != std::string_view::npos;) {
+    const Line header = ClassifyLine(text, ScanLine(text, pos));
+    if (name.Matches(header.name)) {
+      found.emplace();
+      found->header = header;
       break;
     }
-    if (IsEntry(text, span)) {
-      const Line line = ClassifyLine(text, span);
-      if (!found->first_entry) found->first_entry = line;
-      found->last_entry = line;
-    }
-    pos = span.next;
+    pos = FindHeaderLine(text, header.next, filter);
   }
+  if (!found) return std::nullopt;
+  // The body runs to the next header of any name.
+  const size_t next_header = FindHeaderLine(text, found->header.next);
+  found->body_end = next_header == std::string_view::npos ? text.size() : next_header;
+  ForEachSpan(text, found->header.next, found->body_end, [&](const LineSpan& span) {
+    if (!IsEntry(text, span)) return;
+    const Line line = ClassifyLine(text, span);
+    if (!found->first_entry) found->first_entry = line;
+    found->last_entry = line;
+  });
   return found;
 }
 
