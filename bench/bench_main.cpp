@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvale::bench {
@@ -35,7 +36,8 @@ std::string FormatRate(double bytes_per_second) {
 
 // Collects one Markdown row per benchmark while the console shows everything as usual: the median
 // when the benchmark was repeated, its one run otherwise; a benchmark that failed gets one row
-// with its error.
+// with its error. Rows come in the order the benchmarks were registered, also when their
+// repetitions were interleaved.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   TableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
@@ -46,21 +48,29 @@ class TableReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.function_name;
       if (run.error_occurred) {
         if (failed_.insert(name).second) {
-          rows_.push_back("| " + name + " | " + run.error_message + " | | | | |");
+          rows_[Order(run)] = "| " + name + " | " + run.error_message + " | | | | |";
         }
         continue;
       }
       const bool repeated = run.repetitions > 1;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (repeated ? !median : run.run_type == Run::RT_Aggregate) continue;
-      rows_.push_back(Row(run));
+      rows_[Order(run)] = Row(run);
     }
   }
 
-  const std::vector<std::string>& rows() const { return rows_; }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> rows;
+    for (const auto& [order, row] : rows_) rows.push_back(row);
+    return rows;
+  }
   const std::map<std::string, Figures>& figures() const { return figures_; }
 
  private:
+  static std::pair<int64_t, int64_t> Order(const Run& run) {
+    return {run.family_index, run.per_family_instance_index};
+  }
+
   static bool Counter(const Run& run, const char* key, double* value) {
     const auto it = run.counters.find(key);
     if (it == run.counters.end()) return false;
@@ -94,7 +104,7 @@ class TableReporter : public benchmark::ConsoleReporter {
                     Counter(run, "goal_below", &below) && below != 0);
   }
 
-  std::vector<std::string> rows_;
+  std::map<std::pair<int64_t, int64_t>, std::string> rows_;
   std::map<std::string, Figures> figures_;
   std::set<std::string> failed_;
 };

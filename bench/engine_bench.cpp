@@ -145,6 +145,41 @@ void BM_Read(benchmark::State& state, Op op, const char* section, size_t size) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// Not a goal but the floor under the reads of a key near the end: a plain read plus one byte
+// search over what it read (memchr for a byte the file does not hold: the fastest look at every
+// byte there is, and an engine must look at every byte before the section it wants, as any of
+// them may end a line), beside the plain read alone.
+void BM_ReadAndSearchFloor(benchmark::State& state, size_t size) {
+  TestFile file(size);
+  constexpr char kAbsent = '\x01';  // no text byte of the generated files, none a second byte
+  if (std::memchr(Content(size).data(), kAbsent, size) != nullptr) {
+    state.SkipWithError("the file holds the byte searched for");
+    return;
+  }
+  Comparison comparison(state);
+  bool floor_first = true;
+  for (auto _ : state) {
+    auto floor = [&] {
+      const FileBytes bytes = PlainRead(file.path);
+      benchmark::DoNotOptimize(std::memchr(bytes.data.get(), kAbsent, bytes.size));
+    };
+    auto limit = [&] { benchmark::DoNotOptimize(PlainRead(file.path).data.get()); };
+    double floor_s = 0;
+    double limit_s = 0;
+    if (floor_first) {
+      floor_s = Seconds(floor);
+      limit_s = Seconds(limit);
+    } else {
+      limit_s = Seconds(limit);
+      floor_s = Seconds(floor);
+    }
+    comparison.Add(floor_s, limit_s);
+    floor_first = !floor_first;
+  }
+  comparison.Finish(0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 // Replacing a value: ours writes the other of two values each time; the limit then reads the file
 // and durably replaces it with the very bytes ours left. Ours always goes first: after the limit
 // the file would already hold the value, and ours would rightly leave it untouched.
@@ -328,6 +363,13 @@ void RegisterAll() {
         b->UseManualTime()->Unit(benchmark::kMicrosecond);
       }
     }
+  }
+  for (const size_t size : kSizes) {
+    if (size < kSmallestJudged) continue;
+    const std::string name = "floor: plain read + memchr over it/" + SizeName(size);
+    benchmark::RegisterBenchmark(name.c_str(), BM_ReadAndSearchFloor, size)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
   }
   for (const Op op : {Op::kGetString, Op::kGetSection, Op::kReplace, Op::kAdd}) {
     for (const size_t size : kSizes) {
