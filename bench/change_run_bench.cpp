@@ -128,8 +128,10 @@ void BM_ChangeRun(benchmark::State& state) {
   state.SetLabel(FileSystemType(installation.files().front().path));
 }
 
+// Two iterations a repetition: each side goes first once.
 BENCHMARK(BM_ChangeRun)
     ->Name("Command1_Click/1000 files of 4KB")
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
