@@ -31,21 +31,29 @@ bool IsFolder(int dir_fd, const dirent& entry) {
   return fstatat(dir_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The name as UTF-16, or false when it is not valid UTF-8 (it would map back to another name).
-bool ExactUtf16(std::string_view name, std::u16string* wide) {
-  bool ascii = true;
-  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    wide->assign(name.begin(), name.end());
-    return true;
+// The name as UTF-16 in *wide, or false when no Windows file can bear it: it holds a backslash,
+// or it is not valid UTF-8 (its UTF-16 form would map back to another name). A plain ASCII name,
+// the common case, is checked and widened in one pass.
+bool WindowsName(std::string_view name, std::u16string* wide) {
+  wide->resize(name.size());
+  unsigned char bits = 0;
+  bool backslash = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    bits |= c;
+    backslash |= c == '\\';
+    (*wide)[i] = static_cast<char16_t>(c);
   }
+  if (backslash) return false;
+  if (bits < 0x80) return true;
   *wide = FromUtf8(name);
   return ToUtf8(*wide) == name;
 }
 
 class PosixFolder : public Folder {
  public:
-  PosixFolder(fs::path native, std::u16string path) : native_(std::move(native)), path_(std::move(path)) {}
+  PosixFolder(fs::path native, std::u16string path)
+      : native_(std::move(native)), path_(std::move(path)) {}
 
   // Lists every entry that is not a folder, in readdir's order. A name holding a backslash, or one
   // that is not valid UTF-8, is left out: no Windows file can be named so, and mapping it back
@@ -55,7 +63,7 @@ class PosixFolder : public Folder {
     if (dir == nullptr) throw PosixError(errno, path_);
     const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
     std::vector<File> files;
-    std::u16string wide;
+    std::u16string wide;  // reused: its room outlives each name
     for (;;) {
       errno = 0;
       const dirent* const entry = readdir(dir);
@@ -64,8 +72,8 @@ class PosixFolder : public Folder {
         return files;
       }
       const std::string_view name = entry->d_name;
-      if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
-      if (IsFolder(dirfd(dir), *entry) || !ExactUtf16(name, &wide)) continue;
+      if (name == "." || name == ".." || IsFolder(dirfd(dir), *entry)) continue;
+      if (!WindowsName(name, &wide)) continue;
       files.emplace_back(wide);
     }
   }

@@ -59,6 +59,8 @@ TEST(PosixFileSystemTest, ListingTakesLinksByTheirTargetsAndLeavesOutNamesThatAr
       {"bad\xff.ini", nullptr, false},
       {"bad\xc3.ini", nullptr, false},
       {"\xe8\xa1\xa8.ini", nullptr, true},  // 表.ini
+      // 表\x.ini: UTF-8, but with a backslash
+      {"\xe8\xa1\xa8\\x.ini", nullptr, false},
   };
   for (const auto& c : cases) {
     const auto path = dir.path() / "system" / c.name;
@@ -106,8 +108,8 @@ TEST(PosixFileSystemTest, CreateFolderCreatesOneAndRaisesOnFailure) {
     std::u16string path;
     int32_t number;
   } cases[] = {
-      {dir.WinPath("a"), 58},             // exists
-      {dir.WinPath("x\\y"), 76},          // no parent
+      {dir.WinPath("a"), 58},     // exists
+      {dir.WinPath("x\\y"), 76},  // no parent
   };
   dir.Write("file", "");
   for (const auto& c : cases) {
