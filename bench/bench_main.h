@@ -5,9 +5,8 @@
 // reports our time as the benchmark's (manual) time, with the counters:
 //   limit_s  the limit's time per iteration, in seconds
 //   ratio    our time / the limit's time over all iterations
-//   goal     the largest ratio the goal allows (absent when no goal applies); goal_below = 1 when
-//   the
-//            ratio must stay strictly below it
+//   goal     the largest ratio the goal allows (absent when no goal applies); goal_below = 1
+//            when the ratio must stay strictly below it
 // A memory benchmark reports peak_MB and allowed_MB instead of the two times.
 #pragma once
 
