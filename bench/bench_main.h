@@ -39,6 +39,23 @@ class Comparison {
     ours_ += ours;
     limit_ += limit;
   }
+  // Runs both sides as one iteration, each returning the seconds it measured, in turns: the side
+  // that went first in the last iteration goes second, so that neither always meets the cache the
+  // other left warm.
+  template <typename Ours, typename Limit>
+  void AddInTurn(Ours&& ours, Limit&& limit) {
+    double ours_s = 0;
+    double limit_s = 0;
+    if (ours_first_) {
+      ours_s = ours();
+      limit_s = limit();
+    } else {
+      limit_s = limit();
+      ours_s = ours();
+    }
+    ours_first_ = !ours_first_;
+    Add(ours_s, limit_s);
+  }
   // Sets limit_s and ratio, and goal when `goal` > 0.
   void Finish(double goal, bool strictly_below = false);
 
@@ -46,6 +63,7 @@ class Comparison {
   benchmark::State& state_;
   double ours_ = 0;
   double limit_ = 0;
+  bool ours_first_ = true;
 };
 
 // One comparison's figures as the table shows them: the median repetition's, or its one run.

@@ -101,28 +101,16 @@ void BM_ChangeRun(benchmark::State& state) {
     return;
   }
   Comparison comparison(state);
-  // Which side goes first alternates over iterations and over repetitions.
-  static bool ours_first = true;
   for (auto _ : state) {
-    double ours = 0;
-    double limit = 0;
-    auto run_ours = [&] {
-      installation.Restore();
-      ours = Seconds([&] { form.Command1_Click(); });
-    };
-    auto run_limit = [&] {
-      installation.Restore();
-      limit = Seconds([&] { Limit(installation); });
-    };
-    if (ours_first) {
-      run_ours();
-      run_limit();
-    } else {
-      run_limit();
-      run_ours();
-    }
-    comparison.Add(ours, limit);
-    ours_first = !ours_first;
+    comparison.AddInTurn(
+        [&] {
+          installation.Restore();
+          return Seconds([&] { form.Command1_Click(); });
+        },
+        [&] {
+          installation.Restore();
+          return Seconds([&] { Limit(installation); });
+        });
   }
   comparison.Finish(kGoal);
   state.SetLabel(FileSystemType(installation.files().front().path));

@@ -108,26 +108,15 @@ void BM_Discovery(benchmark::State& state) {
     return;
   }
   Comparison comparison(state);
-  bool ours_first = true;
   for (auto _ : state) {
-    double ours = 0;
-    double limit = 0;
-    auto run_ours = [&] { ours = Seconds([&] { benchmark::DoNotOptimize(load()); }); };
-    auto run_limit = [&] {
-      limit = Seconds([&] {
-        benchmark::DoNotOptimize(BareListing(installation.system(), &name_bytes));
-        benchmark::DoNotOptimize(name_bytes);
-      });
-    };
-    if (ours_first) {
-      run_ours();
-      run_limit();
-    } else {
-      run_limit();
-      run_ours();
-    }
-    comparison.Add(ours, limit);
-    ours_first = !ours_first;
+    comparison.AddInTurn(
+        [&] { return Seconds([&] { benchmark::DoNotOptimize(load()); }); },
+        [&] {
+          return Seconds([&] {
+            benchmark::DoNotOptimize(BareListing(installation.system(), &name_bytes));
+            benchmark::DoNotOptimize(name_bytes);
+          });
+        });
   }
   comparison.Finish(kGoal);
   state.SetLabel(installation.FileSystem());

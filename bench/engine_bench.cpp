@@ -125,21 +125,15 @@ void BM_Read(benchmark::State& state, Op op, const char* section, size_t size) {
     return;
   }
   Comparison comparison(state);
-  bool ours_first = true;
   for (auto _ : state) {
-    auto ours = [&] { benchmark::DoNotOptimize(RunOp(op, section, file.ansi.c_str(), nullptr)); };
-    auto limit = [&] { benchmark::DoNotOptimize(PlainRead(file.path).data.get()); };
-    double ours_s = 0;
-    double limit_s = 0;
-    if (ours_first) {
-      ours_s = Seconds(ours);
-      limit_s = Seconds(limit);
-    } else {
-      limit_s = Seconds(limit);
-      ours_s = Seconds(ours);
-    }
-    comparison.Add(ours_s, limit_s);
-    ours_first = !ours_first;
+    comparison.AddInTurn(
+        [&] {
+          return Seconds(
+              [&] { benchmark::DoNotOptimize(RunOp(op, section, file.ansi.c_str(), nullptr)); });
+        },
+        [&] {
+          return Seconds([&] { benchmark::DoNotOptimize(PlainRead(file.path).data.get()); });
+        });
   }
   comparison.Finish(size >= kSmallestJudged ? kReadGoal : 0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
@@ -157,24 +151,17 @@ void BM_ReadAndSearchFloor(benchmark::State& state, size_t size) {
     return;
   }
   Comparison comparison(state);
-  bool floor_first = true;
   for (auto _ : state) {
-    auto floor = [&] {
-      const FileBytes bytes = PlainRead(file.path);
-      benchmark::DoNotOptimize(std::memchr(bytes.data.get(), kAbsent, bytes.size));
-    };
-    auto limit = [&] { benchmark::DoNotOptimize(PlainRead(file.path).data.get()); };
-    double floor_s = 0;
-    double limit_s = 0;
-    if (floor_first) {
-      floor_s = Seconds(floor);
-      limit_s = Seconds(limit);
-    } else {
-      limit_s = Seconds(limit);
-      floor_s = Seconds(floor);
-    }
-    comparison.Add(floor_s, limit_s);
-    floor_first = !floor_first;
+    comparison.AddInTurn(
+        [&] {
+          return Seconds([&] {
+            const FileBytes bytes = PlainRead(file.path);
+            benchmark::DoNotOptimize(std::memchr(bytes.data.get(), kAbsent, bytes.size));
+          });
+        },
+        [&] {
+          return Seconds([&] { benchmark::DoNotOptimize(PlainRead(file.path).data.get()); });
+        });
   }
   comparison.Finish(0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
