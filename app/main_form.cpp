@@ -73,7 +73,8 @@ bool fMain::FindSystemFiles(std::u16string strPattern) {
 std::u16string fMain::EscapeRegExp(std::u16string strText) {
   static constexpr char16_t kMetacharacters[] = u"\\$()*+.[?^{|";
   // The twelve replacements run one after another; the backslash goes first, so the backslashes the
-  // later ones add are not doubled. One pass that escapes each listed character gives the same text.
+  // later ones add are not doubled. One pass that escapes each listed character gives the same
+  // text.
   std::u16string result;
   result.reserve(strText.size() * 2);
   for (char16_t unit : strText) {
@@ -86,9 +87,9 @@ std::u16string fMain::EscapeRegExp(std::u16string strText) {
 }
 
 void fMain::Command1_Click() {
-  const int32_t answer = ShowMsgBox(services_, texts::kConfirmPrompt,
-                                    kMbOkCancel + kMbQuestion + kMbDefaultButton2,
-                                    std::u16string(texts::kConfirmCaption));
+  const int32_t answer =
+      ShowMsgBox(services_, texts::kConfirmPrompt, kMbOkCancel + kMbQuestion + kMbDefaultButton2,
+                 std::u16string(texts::kConfirmCaption));
   if (answer == kMbResultCancel) return;
 
   window_.SetEnabled(false);
@@ -107,7 +108,8 @@ std::u16string BareName(const std::u16string& path) {
   return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes one value and turns a refused write into an error: the platform says so only by its result.
+// Writes one value and turns a refused write into an error: the platform says so only by its
+// result.
 void WriteValue(cPrivateProfile& profile, const std::u16string& key, const std::u16string& value) {
   profile.SectionName(u"Unit");
   profile.KeyName(key);
@@ -133,8 +135,8 @@ bool fMain::ChangeTaxRate() {
     for (const std::u16string& name : strSystemFiles_) {
       const std::u16string path = strAppPath_ + u"system\\" + name;
       if (!objFso_->FileExists(path)) continue;
-      // The platform takes the name in the ANSI code page. A name that does not survive the trip would
-      // name another file, so it is refused rather than written.
+      // The platform takes the name in the ANSI code page. A name that does not survive the trip
+      // would name another file, so it is refused rather than written.
       if (FromAnsi(ToAnsi(path)) != path) {
         throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + name);
       }

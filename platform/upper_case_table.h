@@ -13,6 +13,8 @@ struct UpperCasePair {
   char16_t upper;
 };
 
+// Six pairs a line, as generated.
+// clang-format off
 inline constexpr UpperCasePair kUpperCasePairs[] = {
     {0x00B5, 0x039C}, {0x00E0, 0x00C0}, {0x00E1, 0x00C1}, {0x00E2, 0x00C2}, {0x00E3, 0x00C3}, {0x00E4, 0x00C4},
     {0x00E5, 0x00C5}, {0x00E6, 0x00C6}, {0x00E7, 0x00C7}, {0x00E8, 0x00C8}, {0x00E9, 0x00C9}, {0x00EA, 0x00CA},
@@ -209,11 +211,12 @@ inline constexpr UpperCasePair kUpperCasePairs[] = {
     {0xFF4F, 0xFF2F}, {0xFF50, 0xFF30}, {0xFF51, 0xFF31}, {0xFF52, 0xFF32}, {0xFF53, 0xFF33}, {0xFF54, 0xFF34},
     {0xFF55, 0xFF35}, {0xFF56, 0xFF36}, {0xFF57, 0xFF37}, {0xFF58, 0xFF38}, {0xFF59, 0xFF39}, {0xFF5A, 0xFF3A},
 };
+// clang-format on
 
 inline char16_t UpperCaseNonAscii(char16_t unit) {
   const auto* end = std::end(kUpperCasePairs);
   const auto* it = std::lower_bound(std::begin(kUpperCasePairs), end, unit,
-      [](const UpperCasePair& p, char16_t u) { return p.lower < u; });
+                                    [](const UpperCasePair& p, char16_t u) { return p.lower < u; });
   return (it != end && it->lower == unit) ? it->upper : unit;
 }
 

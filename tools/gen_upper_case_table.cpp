@@ -1,6 +1,7 @@
 // Prints platform/upper_case_table.h: the Unicode simple uppercase mapping of every non-ASCII BMP
 // code unit that has one, read from the C library's towupper under the C.UTF-8 locale.
-// Run: g++ -std=c++20 tools/gen_upper_case_table.cpp -o /tmp/gen && /tmp/gen > platform/upper_case_table.h
+// Run: g++ -std=c++20 tools/gen_upper_case_table.cpp -o /tmp/gen
+//      /tmp/gen > platform/upper_case_table.h
 #include <clocale>
 #include <cstdio>
 #include <cwctype>
@@ -16,6 +17,8 @@ int main() {
       "// Do not edit; the upper-case test regenerates it and compares.\n"
       "#pragma once\n\n#include <algorithm>\n#include <iterator>\n\nnamespace morvale {\n\n"
       "struct UpperCasePair {\n  char16_t lower;\n  char16_t upper;\n};\n\n"
+      "// Six pairs a line, as generated.\n"
+      "// clang-format off\n"
       "inline constexpr UpperCasePair kUpperCasePairs[] = {\n");
   int n = 0;
   for (unsigned c = 0x80; c < 0x10000; ++c) {
@@ -28,11 +31,13 @@ int main() {
   }
   if (n % 6 != 0) std::printf("\n");
   std::printf(
-      "};\n\n"
+      "};\n"
+      "// clang-format on\n\n"
       "inline char16_t UpperCaseNonAscii(char16_t unit) {\n"
       "  const auto* end = std::end(kUpperCasePairs);\n"
       "  const auto* it = std::lower_bound(std::begin(kUpperCasePairs), end, unit,\n"
-      "      [](const UpperCasePair& p, char16_t u) { return p.lower < u; });\n"
+      "                                    [](const UpperCasePair& p, char16_t u) { return p.lower "
+      "< u; });\n"
       "  return (it != end && it->lower == unit) ? it->upper : unit;\n"
       "}\n\n}  // namespace morvale\n");
   return 0;
