@@ -13,7 +13,7 @@
 namespace morvale::bench {
 namespace {
 
-constexpr size_t kTextSize = 10 * 1024 * 1024;
+constexpr size_t kTextSize = size_t{10} * 1024 * 1024;
 
 const std::string& Cp932Text() {
   static const std::string text = MakeJapaneseText(kTextSize);

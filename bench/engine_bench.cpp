@@ -30,7 +30,7 @@ using platform::GetPrivateProfileStringA;
 using platform::WritePrivateProfileStringA;
 
 constexpr size_t kKiB = 1024;
-constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kMiB = kKiB * 1024;
 constexpr size_t kSizes[] = {1 * kKiB, 64 * kKiB, 1 * kMiB, 16 * kMiB};
 // The goals hold from 64 KB up; at 1 KB the fixed cost of a call is measured but not judged.
 constexpr size_t kSmallestJudged = 64 * kKiB;
