@@ -9,9 +9,12 @@
 
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "testing/raised_by.h"
 
 namespace morvale {
 namespace {
+
+using testing::RaisedBy;
 
 constexpr NumberPattern kTwo = NumberPattern::kGroupedTwoDecimals;
 constexpr NumberPattern kGrouped = NumberPattern::kGrouped;
@@ -60,13 +63,8 @@ TEST(NumberFormatTest, DoublesOutOfRangeOverflow) {
   const double cases[] = {9007199254740992.0, -1e300, std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
   for (double value : cases) {
-    std::optional<int32_t> raised;
-    try {
-      FormatNumber(value, kPlain);
-    } catch (const RuntimeError& error) {
-      raised = error.number();
-    }
-    EXPECT_EQ(raised, std::optional<int32_t>(kErrOverflow)) << value;
+    EXPECT_EQ(RaisedBy([&] { FormatNumber(value, kPlain); }), std::optional<int32_t>(kErrOverflow))
+        << value;
   }
 }
 

@@ -7,9 +7,12 @@
 #include "pathutil/shlwvb.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "testing/raised_by.h"
 
 namespace morvale {
 namespace {
+
+using testing::RaisedBy;
 
 // The unit is the largest whose quotient rounds (ties to even) above zero, so each starts just
 // above half of itself; the number keeps at most two decimals and always its decimal point.
@@ -65,13 +68,8 @@ TEST(ShlwVBFormatTest, FormatKBSizeOverflowsBelowTheSmallestKBQuotient) {
   cShlwVB shlwvb;
   for (const auto& bytes : cases) {
     const std::string label = std::to_string(bytes.scaled()) + " / 10000";
-    std::optional<int32_t> raised;
-    try {
-      shlwvb.VBFormatKBSize(bytes);
-    } catch (const RuntimeError& error) {
-      raised = error.number();
-    }
-    EXPECT_EQ(raised, std::optional<int32_t>(kErrOverflow)) << label;
+    EXPECT_EQ(RaisedBy([&] { shlwvb.VBFormatKBSize(bytes); }), std::optional<int32_t>(kErrOverflow))
+        << label;
   }
 }
 

@@ -7,18 +7,12 @@
 #include <optional>
 
 #include "platform/runtime_error.h"
+#include "testing/raised_by.h"
 
 namespace morvale {
 namespace {
 
-std::optional<int32_t> RaisedBy(auto make) {
-  try {
-    make();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
+using testing::RaisedBy;
 
 TEST(CurrencyTest, FromIntegers) {
   struct Case {

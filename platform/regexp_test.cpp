@@ -4,9 +4,12 @@
 
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "testing/raised_by.h"
 
 namespace morvale {
 namespace {
+
+using testing::RaisedBy;
 
 struct SearchCase {
   const char16_t* pattern;
@@ -52,12 +55,7 @@ TEST(RegExpTest, ChangingThePatternOrCaseRuleTakesEffect) {
 TEST(RegExpTest, BadPatternRaisesError5) {
   RegExp re;
   re.Pattern(u"(unclosed");
-  try {
-    re.Test(u"x");
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 5);
-  }
+  EXPECT_EQ(RaisedBy([&] { re.Test(u"x"); }), 5);
 }
 
 }  // namespace

@@ -10,18 +10,12 @@
 
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "testing/raised_by.h"
 
 namespace morvale {
 namespace {
 
-std::optional<int32_t> RaisedBy(auto make) {
-  try {
-    make();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
+using testing::RaisedBy;
 
 TEST(LeadingNumberTest, Val) {
   struct Case {

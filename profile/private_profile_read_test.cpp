@@ -11,22 +11,15 @@
 #include "platform/utf.h"
 #include "profile/private_profile.h"
 #include "testing/platform_quirks.h"
+#include "testing/raised_by.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RaisedBy;
 using testing::TempDir;
-
-std::optional<int32_t> RaisedBy(auto make) {
-  try {
-    make();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
 
 // A profile aimed at `key` of section "s" in dir's "a.ini".
 cPrivateProfile Aimed(const TempDir& dir, std::u16string key) {

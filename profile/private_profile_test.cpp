@@ -12,22 +12,15 @@
 #include "platform/code_page.h"
 #include "platform/runtime_error.h"
 #include "testing/platform_quirks.h"
+#include "testing/raised_by.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RaisedBy;
 using testing::TempDir;
-
-std::optional<int32_t> RaisedBy(auto make) {
-  try {
-    make();
-  } catch (const RuntimeError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
 
 // Every operation of the class, and whether it needs KeyName (all need SectionName and FileName).
 struct Operation {

@@ -7,11 +7,13 @@
 #include "platform/file_system.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "testing/raised_by.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
 namespace {
 
+using testing::RaisedBy;
 using testing::TempDir;
 
 std::vector<std::u16string> Names(Folder& folder) {
@@ -82,12 +84,7 @@ TEST(PosixFileSystemTest, ListingTakesLinksByTheirTargetsAndLeavesOutNamesThatAr
 
 TEST(PosixFileSystemTest, GetFolderOfAMissingFolderRaises76) {
   TempDir dir;
-  try {
-    CreateFileSystem()->GetFolder(dir.WinPath("none"));
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 76);
-  }
+  EXPECT_EQ(RaisedBy([&] { CreateFileSystem()->GetFolder(dir.WinPath("none")); }), 76);
 }
 
 TEST(PosixFileSystemTest, DriveNames) {
@@ -113,19 +110,10 @@ TEST(PosixFileSystemTest, CreateFolderCreatesOneAndRaisesOnFailure) {
   };
   dir.Write("file", "");
   for (const auto& c : cases) {
-    try {
-      fso->CreateFolder(c.path);
-      ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), c.number);
-    }
+    EXPECT_EQ(RaisedBy([&] { fso->CreateFolder(c.path); }), c.number) << ToUtf8(c.path);
   }
-  try {
-    fso->CreateFolder(dir.WinPath("file") + u"\\");
-    ADD_FAILURE() << "no error for a file in the way";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 58);
-  }
+  EXPECT_EQ(RaisedBy([&] { fso->CreateFolder(dir.WinPath("file") + u"\\"); }), 58)
+      << "a file in the way";
 }
 
 }  // namespace

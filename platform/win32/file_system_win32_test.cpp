@@ -7,11 +7,13 @@
 #include "platform/file_system.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
+#include "testing/raised_by.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
 namespace {
 
+using testing::RaisedBy;
 using testing::TempDir;
 
 const wchar_t* Wide(const std::u16string& text) {
@@ -28,15 +30,6 @@ void MakeFile(const std::u16string& path) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << ToUtf8(path);
   CloseHandle(file);
-}
-
-int32_t ErrorNumberOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 class FileSystemWin32Test : public ::testing::Test {
@@ -93,8 +86,8 @@ TEST_F(FileSystemWin32Test, FilesListsOnlyFilesInTheSystemsOrder) {
 }
 
 TEST_F(FileSystemWin32Test, GetFolderOfAMissingFolderRaises76) {
-  EXPECT_EQ(ErrorNumberOf([&] { fso_->GetFolder(root_ + u"\\none"); }), 76);
-  EXPECT_EQ(ErrorNumberOf([&] { fso_->GetFolder(system_ + u"\\sysdat.ini"); }), 76);
+  EXPECT_EQ(RaisedBy([&] { fso_->GetFolder(root_ + u"\\none"); }), 76);
+  EXPECT_EQ(RaisedBy([&] { fso_->GetFolder(system_ + u"\\sysdat.ini"); }), 76);
 }
 
 TEST_F(FileSystemWin32Test, CreateFolderCreatesOneAndRaisesOnFailure) {
@@ -112,7 +105,7 @@ TEST_F(FileSystemWin32Test, CreateFolderCreatesOneAndRaisesOnFailure) {
       {root_ + u"\\x\\y", 76},          // no parent
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ErrorNumberOf([&] { fso_->CreateFolder(c.path); }), c.number) << ToUtf8(c.path);
+    EXPECT_EQ(RaisedBy([&] { fso_->CreateFolder(c.path); }), c.number) << ToUtf8(c.path);
   }
 }
 
