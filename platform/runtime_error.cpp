@@ -53,6 +53,16 @@ std::u16string StandardDescription(int32_t number) {
   return u"アプリケーション定義またはオブジェクト定義のエラーです。";
 }
 
+RuntimeError RuntimeErrorAbout(int32_t number, std::u16string_view path) {
+  std::u16string description = StandardDescription(number);
+  if (!path.empty()) {
+    description += u"（";
+    description += path;
+    description += u"）";
+  }
+  return RuntimeError(number, std::move(description));
+}
+
 RuntimeError::RuntimeError(int32_t number) : RuntimeError(number, StandardDescription(number)) {}
 
 RuntimeError::RuntimeError(int32_t number, std::u16string description)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvale {
 
@@ -25,6 +26,11 @@ enum ErrorNumber : int32_t {
 
 // The standard Japanese description of `number`; a generic text for numbers outside the table.
 std::u16string StandardDescription(int32_t number);
+
+class RuntimeError;
+// The error `number` about a file or folder: its standard description with the path after it in
+// full-width parentheses, or the description alone when there is no path.
+RuntimeError RuntimeErrorAbout(int32_t number, std::u16string_view path);
 
 class RuntimeError : public std::runtime_error {
  public:

@@ -25,13 +25,7 @@ RuntimeError PosixError(int error_number, std::u16string_view path) {
     default:
       break;
   }
-  std::u16string description = StandardDescription(number);
-  if (!path.empty()) {
-    description += u"（";
-    description += path;
-    description += u"）";
-  }
-  return RuntimeError(number, std::move(description));
+  return RuntimeErrorAbout(number, path);
 }
 
 }  // namespace morvale

@@ -37,14 +37,7 @@ int32_t RuntimeErrorNumberFor(uint32_t windows_error) {
 }
 
 RuntimeError WindowsError(uint32_t windows_error, std::u16string_view path) {
-  const int32_t number = RuntimeErrorNumberFor(windows_error);
-  std::u16string description = StandardDescription(number);
-  if (!path.empty()) {
-    description += u"（";
-    description += path;
-    description += u"）";
-  }
-  return RuntimeError(number, std::move(description));
+  return RuntimeErrorAbout(RuntimeErrorNumberFor(windows_error), path);
 }
 
 }  // namespace morvale
