@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +10,12 @@
 #include "platform/code_page.h"
 #include "platform/posix/cp932_iconv_scan.h"
 #include "platform/posix/cp932_tables.h"
+#include "testing/hex.h"
 
 namespace morvale {
 namespace {
+
+using testing::Hex;
 
 // One iconv direction; Convert gives nullopt where iconv rejects the input.
 class Iconv {
@@ -54,6 +56,8 @@ std::string Utf16Le(std::u16string_view text) {
   return bytes;
 }
 
+std::string Unit(char16_t u) { return Hex(std::u16string_view(&u, 1)); }
+
 std::u16string FromUtf16Le(std::string_view bytes) {
   std::u16string text;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -61,22 +65,6 @@ std::u16string FromUtf16Le(std::string_view bytes) {
                                   static_cast<unsigned char>(bytes[i + 1]) << 8);
   }
   return text;
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  for (const unsigned char b : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    text += hex;
-  }
-  return text;
-}
-
-std::string Unit(char16_t u) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(u));
-  return hex;
 }
 
 // Mismatches of a loop over many codes, reported together and at most 20 of them.
@@ -109,7 +97,7 @@ TEST(Cp932TablesTest, CommittedTablesMatchIconv) {
         Hex(std::string{static_cast<char>(s.lead), static_cast<char>(s.first_trail)});
     EXPECT_EQ(c.lead, s.lead) << "run at " << at;
     EXPECT_EQ(c.first_trail, s.first_trail) << "run at " << at;
-    EXPECT_EQ(Hex(Utf16Le(c.chars)), Hex(Utf16Le(s.chars))) << "run at " << at;
+    EXPECT_EQ(Hex(c.chars), Hex(s.chars)) << "run at " << at;
   }
 }
 
@@ -126,7 +114,7 @@ TEST(Cp932Test, DecodesEveryDoubleByteCodeAsIconv) {
       const auto theirs = decode.Convert(bytes);
       const std::u16string expected = theirs ? FromUtf16Le(*theirs) : u"\u30FB";
       const std::u16string ours = FromAnsi(bytes);
-      if (ours != expected) wrong.Add(Hex(bytes) + ": " + Hex(Utf16Le(ours)));
+      if (ours != expected) wrong.Add(Hex(bytes) + ": " + Hex(ours));
     }
   }
   EXPECT_EQ(wrong.count(), 0) << wrong.text();

@@ -1,34 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/code_page.h"
+#include "testing/hex.h"
 
 namespace morvale {
 namespace {
 
+using testing::Hex;
+
 using namespace std::literals;
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  for (const unsigned char b : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X ", b);
-    text += hex;
-  }
-  return text;
-}
-
-std::string Hex(std::u16string_view units) {
-  std::string text;
-  for (const char16_t u : units) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "U+%04X ", static_cast<unsigned>(u));
-    text += hex;
-  }
-  return text;
-}
 
 std::string Bytes(unsigned code) {
   if (code < 0x100) return std::string(1, static_cast<char>(code));

@@ -3,20 +3,12 @@
 
 #include "platform/code_page.h"
 #include "platform/utf.h"
+#include "testing/hex.h"
 
 namespace morvale {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  std::string text;
-  for (unsigned char b : bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-    text += ' ';
-  }
-  return text;
-}
+using testing::Hex;
 
 // The tests speak of Shift_JIS bytes, so the system's ANSI code page must be 932.
 class CodePageWin32Test : public ::testing::Test {

@@ -1,0 +1,34 @@
+// Hex: bytes and UTF-16 text spelled out for test messages ("81 45", "U+30FB U+0041"), so that a
+// failed comparison of code page 932 or UTF-16 text shows which code units differ.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvale::testing {
+
+inline void AppendHexDigits(std::string& text, unsigned value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 15];
+}
+
+inline std::string Hex(std::string_view bytes) {
+  std::string text;
+  for (const unsigned char b : bytes) {
+    if (!text.empty()) text += ' ';
+    AppendHexDigits(text, b, 2);
+  }
+  return text;
+}
+
+inline std::string Hex(std::u16string_view units) {
+  std::string text;
+  for (const char16_t u : units) {
+    if (!text.empty()) text += ' ';
+    text += "U+";
+    AppendHexDigits(text, u, 4);
+  }
+  return text;
+}
+
+}  // namespace morvale::testing
