@@ -71,6 +71,36 @@ class LineCursor {
   size_t u_ = 0;
 };
 
+// Units at the start of a splice that stay as the file holds them, and the length of their code
+// page 932 form.
+struct Kept {
+  size_t units = 0;
+  size_t bytes = 0;
+};
+
+// The longest run of whole units of the line at `begin` whose code page 932 form starts both the
+// bytes the splice removes and the bytes it puts in. A rewritten key line starts with the text
+// before its value, and characters in it that code page 932 has no form for (ü, 😀) must stay as
+// they are rather than come back as their stand-ins.
+Kept KeptUnits(Utf16View units, size_t begin, std::string_view removed, std::string_view added) {
+  size_t same = 0;
+  while (same < removed.size() && same < added.size() && removed[same] == added[same]) ++same;
+  Kept kept;
+  while (begin + kept.units < units.size()) {
+    const char16_t unit = units[begin + kept.units];
+    if (unit == u'\r' || unit == u'\n') break;
+    const size_t size = ToAnsi(std::u16string_view(&unit, 1)).size();
+    if (kept.bytes + size > same) break;
+    kept.bytes += size;
+    ++kept.units;
+  }
+  // The view was converted as a whole; keep nothing unless the units convert to the same bytes.
+  std::u16string run(kept.units, u'\0');
+  for (size_t i = 0; i < kept.units; ++i) run[i] = units[begin + i];
+  if (ToAnsi(run) != removed.substr(0, kept.bytes)) return {};
+  return kept;
+}
+
 }  // namespace
 
 bool IsUtf16File(std::string_view file_bytes) {
@@ -86,7 +116,8 @@ std::string Utf16FileToAnsi(std::string_view file_bytes) {
 
 std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
                                             const Edit& edit) {
-  LineCursor cursor(ansi, Utf16View(file_bytes));
+  const Utf16View units(file_bytes);
+  LineCursor cursor(ansi, units);
   std::string out;
   out.reserve(file_bytes.size());
   size_t pos = 0;  // byte position in file_bytes up to which the file has been copied
@@ -95,9 +126,10 @@ std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::st
     if (!begin) return std::nullopt;
     const auto end = cursor.UnitAt(splice.end);
     if (!end) return std::nullopt;
-    const size_t begin_byte = kBomSize + 2 * *begin;
-    out.append(file_bytes.substr(pos, begin_byte - pos));
-    AppendUtf16Le(out, splice.bytes);
+    const std::string_view removed = ansi.substr(splice.begin, splice.end - splice.begin);
+    const Kept kept = KeptUnits(units, *begin, removed, splice.bytes);
+    out.append(file_bytes.substr(pos, kBomSize + 2 * (*begin + kept.units) - pos));
+    AppendUtf16Le(out, std::string_view(splice.bytes).substr(kept.bytes));
     pos = kBomSize + 2 * *end;
   }
   out.append(file_bytes.substr(pos));

@@ -56,6 +56,8 @@ TEST(IniUtf16Test, WritesIntoAUtf16FileInUtf16) {
        other + u"[s]\rk=1\r\n[t]\r\nj=2\r\n"},
       {"section deleted", u"[s]\r\nk=1\r\n" + other + u"[t]\r\nj=2\r\n",
        [](std::string_view t) { return DeleteSection(t, "s"); }, other + u"[t]\r\nj=2\r\n"},
+      {"key spelt with units code page 932 lacks keeps them", u"[s]\r\n kü 😀 = 1\r\n",
+       [](std::string_view t) { return SetValue(t, "s", "ku ??", "2"); }, u"[s]\r\n kü 😀 = 2\r\n"},
       {"empty file with only the mark", u"",
        [](std::string_view t) { return SetValue(t, "s", "k", "v"); }, u"[s]\r\nk=v\r\n"},
   };
