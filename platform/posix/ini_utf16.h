@@ -21,8 +21,7 @@ std::string Utf16FileToAnsi(std::string_view file_bytes);
 // The file bytes with `edit` (made on `ansi`, the view Utf16FileToAnsi gave) applied: unchanged
 // lines keep their UTF-16LE bytes, and so does the start of a rewritten line up to where it
 // changes (a key's spelling before its new value); new bytes are converted from code page 932.
-// nullopt when a
-// splice point cannot be placed in the file (it is not a line start of both texts).
+// nullopt when a splice point cannot be placed in the file (it is not a line start of both texts).
 std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
                                             const Edit& edit);
 
