@@ -37,7 +37,8 @@ std::vector<std::string> Listing(const std::filesystem::path& folder);
 // True for a name the engine gives its temporary files when it replaces the file named `base`.
 bool IsEngineTemporaryName(std::string_view name, std::string_view base);
 
-// True when `name` matches the program's system-file pattern as the start-up discovery tests it.
+// True when `name` matches the program's system-file pattern, tested by RegExp as the pattern
+// reads (the drills' own check, apart from the matcher discovery uses).
 bool MatchesSystemFilePattern(std::string_view name);
 
 // The names the start-up discovery lists in `app_folder`/system (nullopt when it ends the program).

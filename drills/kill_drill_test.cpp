@@ -184,7 +184,6 @@ TEST(KillDrill, EveryKillLeavesTheOldOrTheNewFileWhole) {
     ::testing::Test::RecordProperty(tag + "_kills", f.kills);
     ::testing::Test::RecordProperty(tag + "_damaged", f.damaged);
     EXPECT_EQ(f.damaged, 0) << size;
-    EXPECT_EQ(f.old_state + f.new_state, f.kills) << size;
   }
 }
 

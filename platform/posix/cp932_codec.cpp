@@ -7,9 +7,6 @@ namespace {
 
 constexpr uint16_t kUnset = 0xFFFF;  // no code is FFxx: FF is no lead byte
 
-bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 // Windows' best-fit mappings: characters that code page 932 lacks, written as a near character
 // that it has. U+00C0-U+00FF are in kLatinBaseLetters.
 struct BestFit {
@@ -68,7 +65,7 @@ void AddUserArea(Cp932Tables& t) {
   char16_t c = 0xE000;
   for (unsigned lead = 0xF0; lead <= 0xF9; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (IsTrail(trail)) AddPair(t, lead, trail, c++);
+      if (IsCp932TrailByte(trail)) AddPair(t, lead, trail, c++);
     }
   }
 }
@@ -89,7 +86,7 @@ Cp932Tables* Build() {
   t->lead_row.fill(0);
   uint8_t row = 0;
   for (unsigned b = 0; b < 0x100; ++b) {
-    if (IsLead(b)) t->lead_row[b] = ++row;
+    if (IsCp932LeadByte(b)) t->lead_row[b] = ++row;
   }
   for (auto& line : t->decode) line.fill(kCp932DefaultChar);
   t->encode.fill(kUnset);

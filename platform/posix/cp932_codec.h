@@ -11,6 +11,13 @@ namespace morvale {
 // code page 932, the katakana middle dot).
 inline constexpr char16_t kCp932DefaultChar = 0x30FB;
 
+// 0x81-0x9F and 0xE0-0xFC begin a double-byte character (0xA1-0xDF are single-byte katakana);
+// 0x40-0xFC but 0x7F may follow one.
+constexpr bool IsCp932LeadByte(unsigned b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool IsCp932TrailByte(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 struct Cp932Tables {
   // Decoding. A byte whose lead_row is 0 is a character by itself: decode[0][byte]. A lead byte
   // (81-9F, E0-FC) takes the next byte as its trail: decode[lead_row[lead]][trail], which is

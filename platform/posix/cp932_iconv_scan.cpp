@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/posix/cp932_codec.h"
+
 namespace morvale {
 namespace {
 
@@ -38,8 +40,6 @@ class Decoder {
   iconv_t cd_;
 };
 
-bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool IsUserAreaLead(unsigned b) { return b >= 0xF0 && b <= 0xF9; }
 bool IsNecSelectedIbmLead(unsigned b) { return b == 0xED || b == 0xEE; }
 
@@ -70,13 +70,13 @@ std::optional<Cp932Scan> ScanIconvCp932() {
   std::vector<bool> outside_nec_selected(0x10000);
   std::vector<unsigned> nec_selected_code(0x10000);
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsLead(lead)) continue;
+    if (!IsCp932LeadByte(lead)) continue;
     ScannedRun* run = nullptr;
     for (unsigned trail = 0; trail <= 0xFF; ++trail) {
       const unsigned code = lead << 8 | trail;
       const std::optional<char16_t> c = decoder.Pair(lead, trail);
       if (IsUserAreaLead(lead)) {
-        if (IsTrail(trail) ? c != UserAreaChar(lead, trail) : c.has_value()) {
+        if (IsCp932TrailByte(trail) ? c != UserAreaChar(lead, trail) : c.has_value()) {
           scan.problems.push_back(Hex(code) + " is off the user-area rule");
         }
         continue;
@@ -85,7 +85,8 @@ std::optional<Cp932Scan> ScanIconvCp932() {
         run = nullptr;
         continue;
       }
-      if (!IsTrail(trail)) scan.problems.push_back(Hex(code) + " has a trail byte out of range");
+      if (!IsCp932TrailByte(trail))
+        scan.problems.push_back(Hex(code) + " has a trail byte out of range");
       if (IsRuleOwned(*c)) scan.problems.push_back(Hex(code) + " decodes to U+" + Hex(*c));
       if (IsNecSelectedIbmLead(lead)) {
         nec_selected_code[*c] = code;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/posix/cp932_codec.h"
+
 namespace morvale::ini {
 
 // Space, tab and vertical tab: the blanks that Windows trims around names and values.
@@ -12,17 +14,10 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
 inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// 0x81-0x9F and 0xE0-0xFC begin a double-byte character; 0xA1-0xDF are single-byte katakana.
-inline bool IsLeadByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+inline bool IsLeadByte(char c) { return IsCp932LeadByte(static_cast<unsigned char>(c)); }
 
-// 0x40-0x7E and 0x80-0xFC may follow a lead byte. Blanks, '=', ';', quotes, CR and LF never do.
-inline bool IsTrailByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
+// Blanks, '=', ';', quotes, CR and LF are never trail bytes.
+inline bool IsTrailByte(char c) { return IsCp932TrailByte(static_cast<unsigned char>(c)); }
 
 // Bytes taken by the character that starts at `pos` (2 for a lead byte with a valid trail byte).
 // REQUIRES: pos < text.size() and pos starts a character.

@@ -51,7 +51,7 @@ uint32_t CopyString(std::string_view value, char* buffer, uint32_t size) {
 uint32_t ListSectionNames(std::string_view text, char* buffer, uint32_t size) {
   ListWriter list(buffer, size);
   for (size_t pos = FindHeaderLine(text, 0); pos != std::string_view::npos;) {
-    const Line header = ClassifyLine(text, ScanLine(text, pos));
+    const Line header = ReadLine(text, pos);
     list.Append(header.name);
     list.EndItem();
     pos = FindHeaderLine(text, header.next);

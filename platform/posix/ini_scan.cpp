@@ -100,7 +100,7 @@ std::optional<Section> FindSection(std::string_view text, const IniName& name) {
   const HeaderFilter filter = HeaderFilter::ForName(name.bytes());
   std::optional<Section> found;
   for (size_t pos = FindHeaderLine(text, 0, filter); pos != std::string_view::npos;) {
-    const Line header = ClassifyLine(text, ScanLine(text, pos));
+    const Line header = ReadLine(text, pos);
     if (name.Matches(header.name)) {
       found.emplace();
       found->header = header;
