@@ -30,8 +30,8 @@ void fMain::Form_Load() {
       found = FindSystemFiles(kSystemFilePattern);
     } catch (const RuntimeError& e) {
       // The folder is there but could not be listed: say what failed, then end as below.
-      ShowMsgBox(services_, FromUtf8(std::to_string(e.number())) + u"\r\n" + e.description(),
-                 kMbCritical, std::u16string(texts::kStartupCaption));
+      ShowMsgBox(services_, NumberAndDescription(e), kMbCritical,
+                 std::u16string(texts::kStartupCaption));
       Unload();
       return;
     }

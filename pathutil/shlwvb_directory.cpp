@@ -33,8 +33,7 @@ bool cShlwVB::VBMakeSureDirectoryPathExists(std::u16string strPathName) {
     }
     return true;
   } catch (const RuntimeError& error) {
-    ShowMsgBox(services_, FromUtf8(std::to_string(error.number())) + u"\r\n" + error.description(),
-               kMbCritical);
+    ShowMsgBox(services_, NumberAndDescription(error), kMbCritical);
     return false;
   }
 }

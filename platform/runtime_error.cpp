@@ -63,6 +63,10 @@ RuntimeError RuntimeErrorAbout(int32_t number, std::u16string_view path) {
   return RuntimeError(number, std::move(description));
 }
 
+std::u16string NumberAndDescription(const RuntimeError& error) {
+  return FromUtf8(std::to_string(error.number())) + u"\r\n" + error.description();
+}
+
 RuntimeError::RuntimeError(int32_t number) : RuntimeError(number, StandardDescription(number)) {}
 
 RuntimeError::RuntimeError(int32_t number, std::u16string description)

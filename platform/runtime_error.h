@@ -46,4 +46,7 @@ class RuntimeError : public std::runtime_error {
   std::u16string description_;
 };
 
+// The error as the program's error boxes show it: its number, CR LF, its description.
+std::u16string NumberAndDescription(const RuntimeError& error);
+
 }  // namespace morvale

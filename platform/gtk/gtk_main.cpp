@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/main_form.h"
@@ -13,8 +14,10 @@
 #include "platform/gtk/gtk_form_window.h"
 #include "platform/gtk/gtk_message_boxes.h"
 #include "platform/gtk/icon.h"
+#include "platform/message_box.h"
 #include "platform/platform_services.h"
 #include "platform/posix/path_mapping.h"
+#include "platform/runtime_error.h"
 
 namespace morvale {
 namespace {
@@ -58,7 +61,16 @@ int Run(int argc, char** argv) {
   form.Form_Load();
   if (form.Unloaded()) return form.ExitStatus();
 
-  window.SetClickHandler([&form] { form.Command1_Click(); });
+  // No exception may cross GTK's C frames: what the click did not handle itself is shown here.
+  window.SetClickHandler([&form] {
+    try {
+      form.Command1_Click();
+    } catch (const RuntimeError& e) {
+      ShowMsgBox(ProcessPlatform(), NumberAndDescription(e), kMbCritical);
+    } catch (const std::exception&) {
+      ShowMsgBox(ProcessPlatform(), NumberAndDescription(RuntimeError(51)), kMbCritical);
+    }
+  });
   g_signal_connect(window.gtk_window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   message_boxes.SetOwner(window.gtk_window());
   window.Show();

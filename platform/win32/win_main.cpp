@@ -17,8 +17,8 @@ namespace morvale {
 namespace {
 
 // Shows an error that nothing else handled, with its number and description on two lines.
-void ShowUnhandled(MessageBoxes& boxes, int32_t number, const std::u16string& description) {
-  boxes.MsgBox(FromUtf8(std::to_string(number)) + u"\r\n" + description, kMbCritical, std::nullopt);
+void ShowUnhandled(MessageBoxes& boxes, const RuntimeError& error) {
+  boxes.MsgBox(NumberAndDescription(error), kMbCritical, std::nullopt);
 }
 
 int Run(HINSTANCE instance, int show_command) {
@@ -35,7 +35,7 @@ int Run(HINSTANCE instance, int show_command) {
   try {
     form.Form_Load();
   } catch (const RuntimeError& e) {
-    ShowUnhandled(boxes, e.number(), e.description());
+    ShowUnhandled(boxes, e);
     return 1;
   }
   if (form.Unloaded()) return form.ExitStatus();
@@ -44,11 +44,11 @@ int Run(HINSTANCE instance, int show_command) {
     try {
       form.Command1_Click();
     } catch (const RuntimeError& e) {
-      ShowUnhandled(boxes, e.number(), e.description());
+      ShowUnhandled(boxes, e);
     }
   };
   if (!window.Create(click, show_command)) {
-    ShowUnhandled(boxes, 51, StandardDescription(51));
+    ShowUnhandled(boxes, RuntimeError(51));
     return 1;
   }
   boxes.SetOwner(window.hwnd());

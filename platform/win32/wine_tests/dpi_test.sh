@@ -9,7 +9,7 @@ setup "$@"
 
 # A prefix of the test's own, so the DPI setting never outlives the test.
 dpi_prefix=$tmp/dpi-prefix
-cp -a "$WINEPREFIX/." "$dpi_prefix/" || skip "the prefix could not be copied"
+cp -a "$WINEPREFIX/." "$dpi_prefix/" || setup_failed "the prefix could not be copied"
 rm -f "$dpi_prefix/wineserver"
 export WINEPREFIX=$dpi_prefix
 cleanups+=("WINEPREFIX='$dpi_prefix' wineserver -k; WINEPREFIX='$dpi_prefix' wineserver -w")

@@ -20,6 +20,12 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A test that cannot be set up although its tools are there has failed, not been skipped.
+setup_failed() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
 # check_eq WHAT EXPECTED ACTUAL
 check_eq() {
   if [ "$2" == "$3" ]; then
@@ -64,7 +70,7 @@ start_display() {
     [ -s "$fifo" ] && break
     sleep 0.1
   done
-  [ -s "$fifo" ] || skip "Xvfb did not start"
+  [ -s "$fifo" ] || setup_failed "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$fifo")
 }
 
@@ -77,7 +83,7 @@ use_prefix() {
     export TMPDIR=$tmp/wine-tmp
     mkdir -p "$TMPDIR"
     export WINEPREFIX=$tmp/prefix
-    "$source_dir/scripts/wine-prefix" "$WINEPREFIX" >/dev/null || skip "no wine prefix could be made"
+    "$source_dir/scripts/wine-prefix" "$WINEPREFIX" >/dev/null || setup_failed "no wine prefix could be made"
     cleanups+=("WINEPREFIX='$WINEPREFIX' wineserver -k; WINEPREFIX='$WINEPREFIX' wineserver -w")
   fi
   wineserver -p </dev/null >/dev/null 2>&1 || true
