@@ -102,20 +102,14 @@ void fMain::Command1_Click() {
 
 namespace {
 
-// The bare file name of a Windows-form path, for messages.
-std::u16string BareName(const std::u16string& path) {
-  const size_t slash = path.rfind(u'\\');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes one value and turns a refused write into an error: the platform says so only by its
-// result.
-void WriteValue(cPrivateProfile& profile, const std::u16string& key, const std::u16string& value) {
+// Writes one value and turns a refused write into an error naming the file (`name`, bare): the
+// platform says so only by its result.
+void WriteValue(cPrivateProfile& profile, const std::u16string& name, const std::u16string& key,
+                const std::u16string& value) {
   profile.SectionName(u"Unit");
   profile.KeyName(key);
   if (profile.SetStrValue(value) == 0) {
-    throw RuntimeError(kErrPathFileAccess,
-                       texts::kWriteRefusedDescription + BareName(profile.FileName()));
+    throw RuntimeError(kErrPathFileAccess, texts::kWriteRefusedDescription + name);
   }
 }
 
@@ -141,8 +135,8 @@ bool fMain::ChangeTaxRate() {
         throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + name);
       }
       profile.FileName(path);
-      WriteValue(profile, u"ExciseTax", u"1.10");
-      WriteValue(profile, u"OldExciseTax", u"1.08");
+      WriteValue(profile, name, u"ExciseTax", u"1.10");
+      WriteValue(profile, name, u"OldExciseTax", u"1.08");
     }
     result = true;
   } catch (const RuntimeError& e) {
