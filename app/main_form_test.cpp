@@ -10,6 +10,7 @@
 #include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/recording_file_system.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -17,43 +18,15 @@ namespace {
 
 using testing::FakeMessageBoxes;
 using testing::FakeWindow;
+using testing::FileSystemRecord;
+using testing::RecordingFileSystem;
 using testing::TempDir;
-
-// A file system that counts GetFolder calls, to show the folder is never listed when it is missing.
-// It can also be told to fail the listing, as an unreadable folder does.
-class CountingFileSystem : public FileSystem {
- public:
-  CountingFileSystem(int* get_folder_calls, bool fail_listing)
-      : calls_(get_folder_calls), fail_listing_(fail_listing) {}
-  bool FolderExists(const std::u16string& p) override { return real_->FolderExists(p); }
-  bool FileExists(const std::u16string& p) override { return real_->FileExists(p); }
-  std::unique_ptr<Folder> GetFolder(const std::u16string& p) override {
-    ++*calls_;
-    if (fail_listing_) {
-      struct Unlistable : Folder {
-        std::vector<File> Files() override {
-          throw RuntimeError(kErrPermissionDenied, u"書き込みできません。");
-        }
-      };
-      return std::make_unique<Unlistable>();
-    }
-    return real_->GetFolder(p);
-  }
-  std::u16string GetDriveName(const std::u16string& p) override { return real_->GetDriveName(p); }
-  void CreateFolder(const std::u16string& p) override { real_->CreateFolder(p); }
-
- private:
-  int* calls_;
-  bool fail_listing_;
-  std::unique_ptr<FileSystem> real_ = CreateFileSystem();
-};
 
 class DiscoveryTest : public ::testing::Test {
  protected:
   std::unique_ptr<fMain> Load() {
-    services_.make_file_system = [this] {
-      return std::make_unique<CountingFileSystem>(&get_folder_calls_, fail_listing_);
-    };
+    // The real file system, with every call recorded.
+    services_.make_file_system = RecordingFileSystem::Factory(record_, /*wrap_real=*/true);
     services_.message_boxes = &boxes_;
     auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
     form->Form_Load();
@@ -74,8 +47,7 @@ class DiscoveryTest : public ::testing::Test {
   PlatformServices services_;
   FakeMessageBoxes boxes_;
   FakeWindow window_;
-  int get_folder_calls_ = 0;
-  bool fail_listing_ = false;
+  std::shared_ptr<FileSystemRecord> record_ = std::make_shared<FileSystemRecord>();
 };
 
 TEST_F(DiscoveryTest, CollectsMatchingNamesBareInListingOrder) {
@@ -112,7 +84,7 @@ TEST_F(DiscoveryTest, CollectsMatchingNamesBareInListingOrder) {
 TEST_F(DiscoveryTest, NoFolderShowsStartupErrorWithoutListing) {
   auto form = Load();
   ExpectStartupError(*form);
-  EXPECT_EQ(get_folder_calls_, 0);
+  EXPECT_TRUE(record_->CallsOf("GetFolder").empty());
 }
 
 TEST_F(DiscoveryTest, EmptyFolderOrNoMatchShowsStartupError) {
@@ -131,7 +103,9 @@ TEST_F(DiscoveryTest, EmptyFolderOrNoMatchShowsStartupError) {
 
 TEST_F(DiscoveryTest, UnlistableFolderShowsItsErrorAndEnds) {
   dir_.Write("system/sysdat.ini", "");
-  fail_listing_ = true;
+  // As an unreadable folder does.
+  record_->failures.emplace("GetFolder(" + ToUtf8(dir_.WinPath("system")) + ")",
+                            RuntimeError(kErrPermissionDenied));
   auto form = Load();
   EXPECT_TRUE(form->Unloaded());
   EXPECT_EQ(form->ExitStatus(), 1);
