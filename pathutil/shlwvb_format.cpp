@@ -4,6 +4,7 @@
 
 #include "pathutil/number_format.h"
 #include "pathutil/shlwvb.h"
+#include "platform/integer_rounding.h"
 #include "platform/runtime_error.h"
 
 namespace morvale {
@@ -25,14 +26,6 @@ constexpr SizeUnit kSizeUnits[] = {
 
 constexpr char16_t kBytesText[] = u" ﾊﾞｲﾄ";
 
-// The run time's conversion of a double to a 16-bit integer: to nearest, ties to even (the default
-// rounding mode of std::nearbyint); a result outside -32768..32767 raises RuntimeError 6.
-int16_t RoundToInt16(double value) {
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= INT16_MIN && rounded <= INT16_MAX)) throw RuntimeError(kErrOverflow);
-  return static_cast<int16_t>(rounded);
-}
-
 std::u16string Plain(int64_t value) {
   return FormatNumber(static_cast<double>(value), NumberPattern::kPlain);
 }
@@ -45,7 +38,7 @@ std::u16string cShlwVB::VBFormatKBSize(Currency curByteSize) {
     // The divisor is a power of two, so the quotient is exact. Rounding it makes a unit start just
     // above half of itself: exactly one half rounds to the even 0.
     const double quotient = bytes / unit.divisor;
-    if (RoundToInt16(quotient) > 0) {
+    if (RoundToInteger<int16_t>(quotient) > 0) {
       return FormatNumber(quotient, NumberPattern::kGroupedTwoDecimals) + unit.text;
     }
   }

@@ -124,11 +124,4 @@ double Val(std::u16string_view text) {
   return DecimalNumber(in);
 }
 
-int32_t RoundToInt32(double value) {
-  // std::nearbyint rounds in the default mode: to nearest, ties to even.
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) throw RuntimeError(kErrOverflow);
-  return static_cast<int32_t>(rounded);
-}
-
 }  // namespace morvale

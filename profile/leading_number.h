@@ -18,8 +18,4 @@ namespace morvale {
 // raises RuntimeError 6 (overflow).
 double Val(std::u16string_view text);
 
-// `value` rounded to the nearest integer, ties to even (2.5 gives 2, 3.5 gives 4, -1.5 gives -2).
-// A result outside the signed 32-bit range, or NaN, raises RuntimeError 6 (overflow).
-int32_t RoundToInt32(double value);
-
 }  // namespace morvale

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/integer_rounding.h"
 #include "platform/profile_functions.h"
 #include "platform/runtime_error.h"
 #include "profile/leading_number.h"
@@ -35,7 +36,7 @@ int32_t cPrivateProfile::GetInteger() {
   RequireName(strKeyName_);
   RequireName(strSectionName_);
   RequireName(strFileName_);
-  const int32_t lngDefault = RoundToInt32(Val(varDefault_.ToText()));
+  const int32_t lngDefault = RoundToInteger<int32_t>(Val(varDefault_.ToText()));
   return static_cast<int32_t>(
       platform::GetPrivateProfileIntA(ToAnsi(strSectionName_).c_str(), ToAnsi(strKeyName_).c_str(),
                                       lngDefault, ToAnsi(strFileName_).c_str()));
