@@ -15,7 +15,7 @@
 
 #include "app/texts.h"
 #include "drills/drill_files.h"
-#include "drills/faulty_file_ops.h"
+#include "platform/posix/ini_faulty_file_ops.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
 #include "testing/temp_dir.h"
@@ -24,6 +24,11 @@ namespace morvale::drills {
 namespace {
 
 namespace fs = std::filesystem;
+using ini::Call;
+using ini::FaultyFileOps;
+using ini::ScopedFileOps;
+using ini::Step;
+using ini::StepName;
 using testing::ReadFileBytes;
 using testing::TempDir;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "drills/drill_files.h"
-#include "drills/faulty_file_ops.h"
+#include "platform/posix/ini_faulty_file_ops.h"
 #include "platform/profile_functions.h"
 #include "testing/temp_dir.h"
 
@@ -22,6 +22,11 @@ namespace morvale::drills {
 namespace {
 
 namespace fs = std::filesystem;
+using ini::Call;
+using ini::FaultyFileOps;
+using ini::ScopedFileOps;
+using ini::Step;
+using ini::StepName;
 using testing::ReadFileBytes;
 using testing::TempDir;
 

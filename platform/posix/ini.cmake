@@ -15,6 +15,13 @@ target_sources(morvale_core PRIVATE
   profile_functions_posix.cpp
 )
 
+# A file layer that records its calls and fails chosen ones, for the file layer's tests and the
+# fault drills.
+if(MORVALE_BUILD_TESTS)
+  add_library(morvale_ini_faulty_file_ops STATIC ${CMAKE_CURRENT_LIST_DIR}/ini_faulty_file_ops.cpp)
+  target_link_libraries(morvale_ini_faulty_file_ops PUBLIC morvale_core)
+endif()
+
 morvale_add_test(ini_tests
   ini_edit_test.cpp
   ini_file_test.cpp
@@ -23,3 +30,6 @@ morvale_add_test(ini_tests
   ini_utf16_test.cpp
   profile_functions_posix_test.cpp
 )
+if(TARGET ini_tests)
+  target_link_libraries(ini_tests PRIVATE morvale_ini_faulty_file_ops)
+endif()

@@ -62,4 +62,16 @@ IniFileOps& CurrentIniFileOps();
 // Replaces it (nullptr restores the default); returns the one it replaced. For tests.
 IniFileOps* SetIniFileOps(IniFileOps* ops);
 
+// Installs `ops` as the engine's file layer for the life of the object. For tests.
+class ScopedFileOps {
+ public:
+  explicit ScopedFileOps(IniFileOps* ops) : previous_(SetIniFileOps(ops)) {}
+  ~ScopedFileOps() { SetIniFileOps(previous_); }
+  ScopedFileOps(const ScopedFileOps&) = delete;
+  ScopedFileOps& operator=(const ScopedFileOps&) = delete;
+
+ private:
+  IniFileOps* previous_;
+};
+
 }  // namespace morvale::ini

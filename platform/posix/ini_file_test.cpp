@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/posix/ini_edit.h"
-#include "platform/posix/ini_failing_file_ops.h"
+#include "platform/posix/ini_faulty_file_ops.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::ini {
@@ -42,18 +42,21 @@ int32_t SetKey(IniFileOps& ops, const fs::path& path, const char* value = "new")
 constexpr std::string_view kOriginal = "[s]\r\nk=old\r\n";
 
 TEST(IniFileTest, FailedWriteStepLeavesTheOriginalAndNoTemporaryFile) {
-  for (const auto step : FailingFileOps::kAllSteps) {
+  for (const Step step : kWriteSteps) {
     TempDir dir;
     const fs::path file = dir.Write("a.ini", kOriginal);
-    FailingFileOps existing(step);
-    EXPECT_EQ(SetKey(existing, file), 0) << "step " << step;
-    EXPECT_TRUE(existing.failed()) << "step " << step;
-    EXPECT_EQ(ReadFileBytes(file), kOriginal) << "step " << step;
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << "step " << step;
+    FaultyFileOps existing;
+    existing.FailFirst(step);
+    EXPECT_EQ(SetKey(existing, file), 0) << StepName(step);
+    EXPECT_EQ(existing.failures(), 1u) << StepName(step);
+    EXPECT_EQ(ReadFileBytes(file), kOriginal) << StepName(step);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << StepName(step);
 
-    FailingFileOps created(step);
-    EXPECT_EQ(SetKey(created, dir.path() / "new.ini"), 0) << "new file, step " << step;
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << "new file, step " << step;
+    FaultyFileOps created;
+    created.FailFirst(step);
+    EXPECT_EQ(SetKey(created, dir.path() / "new.ini"), 0) << "new file, " << StepName(step);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"})
+        << "new file, " << StepName(step);
   }
 }
 
@@ -221,10 +224,12 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
     EXPECT_TRUE(bytes.view() == content) << size;
     EXPECT_EQ(st.st_size, static_cast<off_t>(size));
     // A double that forwards only ReadWholeFile is asked through it.
-    FailingFileOps forwarding(FailingFileOps::kWrite);
+    FaultyFileOps forwarding;
     FileBytes forwarded;
     ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st), ReadResult::kOk) << size;
     EXPECT_TRUE(forwarded.view() == content) << size;
+    ASSERT_EQ(forwarding.calls().size(), 1u) << size;
+    EXPECT_EQ(forwarding.calls()[0].step, Step::kReadOld) << size;
     std::string text;
     ASSERT_EQ(PosixIniFileOps().ReadWholeFile(file, &text, &st), ReadResult::kOk) << size;
     EXPECT_TRUE(text == content) << size;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/code_page.h"
-#include "platform/posix/ini_failing_file_ops.h"
+#include "platform/posix/ini_faulty_file_ops.h"
 #include "platform/posix/ini_file_ops.h"
 #include "platform/profile_functions.h"
 #include "testing/temp_dir.h"
@@ -205,12 +205,15 @@ TEST(ProfileFunctionsTest, FileOperationsCanBeReplacedForFaultDrills) {
   TempDir dir;
   dir.Write("a.ini", "[s]\r\nk=1\r\n");
   const std::string file = AnsiPath(dir, "a.ini");
-  ini::FailingFileOps failing(ini::FailingFileOps::kRename);
-  ini::IniFileOps* previous = ini::SetIniFileOps(&failing);
-  const int32_t result = WritePrivateProfileStringA("s", "k", "2", file.c_str());
-  ini::SetIniFileOps(previous);
+  ini::FaultyFileOps failing;
+  failing.FailFirst(ini::Step::kRename);
+  int32_t result = 0;
+  {
+    const ini::ScopedFileOps installed(&failing);
+    result = WritePrivateProfileStringA("s", "k", "2", file.c_str());
+  }
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(failing.failed());
+  EXPECT_EQ(failing.failures(), 1u);
   EXPECT_EQ(dir.Read("a.ini"), "[s]\r\nk=1\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

@@ -1,7 +1,8 @@
-// FaultyFileOps: an IniFileOps that forwards every step to the real POSIX operations, records each
-// call, and makes chosen calls fail as the OS would fail them (a full disk, an I/O error, a lost
-// rename). The fault drills first record the steps of a clean write, then repeat the write once
-// for every recorded call with that one call failing.
+// FaultyFileOps: a test double of IniFileOps that forwards every step to the real POSIX
+// operations, records each call, and makes chosen calls fail as the OS would fail them (a full
+// disk, an I/O error, a lost rename). The fault drills first record the steps of a clean write,
+// then repeat the write once for every recorded call with that one call failing; the file layer's
+// tests fail the first call of each step.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,7 +14,7 @@
 
 #include "platform/posix/ini_file_ops.h"
 
-namespace morvale::drills {
+namespace morvale::ini {
 
 // The steps of IniFileOps, in the order a write takes them.
 enum class Step {
@@ -29,6 +30,11 @@ enum class Step {
   kRemove,
 };
 
+// The steps of a write, in the order a write takes them.
+inline constexpr Step kWriteSteps[] = {
+    Step::kCreateTemporary, Step::kWrite,  Step::kCopyPermissions, Step::kSync,
+    Step::kClose,           Step::kRename, Step::kSyncFolder};
+
 const char* StepName(Step step);
 
 struct Call {
@@ -36,10 +42,12 @@ struct Call {
   std::string path;  // the path the step names ("" for steps on a descriptor)
 };
 
-class FaultyFileOps : public ini::IniFileOps {
+class FaultyFileOps : public IniFileOps {
  public:
   // Makes call number `index` (0-based, counted over all steps) fail; any number of them.
   void FailCall(size_t index) { failing_.insert(index); }
+  // Makes the first call of `step` fail.
+  void FailFirst(Step step) { failing_first_.insert(step); }
 
   // Every call made so far, in order.
   const std::vector<Call>& calls() const { return calls_; }
@@ -48,8 +56,8 @@ class FaultyFileOps : public ini::IniFileOps {
 
   // A failing read reports EIO (kRefused); a failing Write writes half its bytes first, as a disk
   // that fills up does; a failing Close still releases the descriptor, as close(2) does.
-  ini::ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
-                                struct stat* status) override;
+  ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
+                           struct stat* status) override;
   bool ResolveLinks(const std::string& path, std::string* target) override;
   int CreateTemporary(const std::string& folder, const std::string& base,
                       std::string* path) override;
@@ -65,22 +73,11 @@ class FaultyFileOps : public ini::IniFileOps {
   // Records the call; true when it is to fail.
   bool Fails(Step step, std::string_view path = {});
 
-  ini::IniFileOps& real_ = ini::PosixIniFileOps();
+  IniFileOps& real_ = PosixIniFileOps();
   std::set<size_t> failing_;
+  std::set<Step> failing_first_;
   std::vector<Call> calls_;
   size_t failures_ = 0;
 };
 
-// Installs `ops` as the engine's file layer for the life of the object.
-class ScopedFileOps {
- public:
-  explicit ScopedFileOps(ini::IniFileOps* ops) : previous_(ini::SetIniFileOps(ops)) {}
-  ~ScopedFileOps() { ini::SetIniFileOps(previous_); }
-  ScopedFileOps(const ScopedFileOps&) = delete;
-  ScopedFileOps& operator=(const ScopedFileOps&) = delete;
-
- private:
-  ini::IniFileOps* previous_;
-};
-
-}  // namespace morvale::drills
+}  // namespace morvale::ini

@@ -1,6 +1,6 @@
-#include "drills/faulty_file_ops.h"
+#include "platform/posix/ini_faulty_file_ops.h"
 
-namespace morvale::drills {
+namespace morvale::ini {
 
 const char* StepName(Step step) {
   switch (step) {
@@ -31,14 +31,14 @@ const char* StepName(Step step) {
 bool FaultyFileOps::Fails(Step step, std::string_view path) {
   const size_t index = calls_.size();
   calls_.push_back({step, std::string(path)});
-  if (failing_.count(index) == 0) return false;
+  if (failing_.count(index) == 0 && failing_first_.erase(step) == 0) return false;
   ++failures_;
   return true;
 }
 
-ini::ReadResult FaultyFileOps::ReadWholeFile(const std::string& path, std::string* bytes,
-                                             struct stat* status) {
-  if (Fails(Step::kReadOld, path)) return ini::ReadResult::kRefused;
+ReadResult FaultyFileOps::ReadWholeFile(const std::string& path, std::string* bytes,
+                                        struct stat* status) {
+  if (Fails(Step::kReadOld, path)) return ReadResult::kRefused;
   return real_.ReadWholeFile(path, bytes, status);
 }
 
@@ -82,4 +82,4 @@ bool FaultyFileOps::Remove(const std::string& path) {
   return !Fails(Step::kRemove, path) && real_.Remove(path);
 }
 
-}  // namespace morvale::drills
+}  // namespace morvale::ini
