@@ -48,7 +48,7 @@ enum Flags : uint8_t {
   kLongLine = 1 << 7,  // only with bits 3-7 of byte 0 set: rare, as such a run takes a while
 };
 
-constexpr char kFileName[] = "/dev/null";  // writable for everyone; its bytes are never used
+constexpr char kFileName[] = "/fuzz/sysdat.ini";  // served by MemoryFileOps; never opened
 constexpr size_t kGuard = 64;
 constexpr char kFill = '\xA5';
 

@@ -66,6 +66,8 @@ class MemoryFileOps : public ini::IniFileOps {
   }
   bool SyncFolder(const std::string&) override { return true; }
   bool Remove(const std::string&) override { return true; }
+  // Read-only comes from the permission bits alone.
+  bool MayWrite(const std::string&) override { return true; }
 
  private:
   static constexpr int kDescriptor = 1 << 20;  // never a real descriptor

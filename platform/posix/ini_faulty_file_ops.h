@@ -68,6 +68,9 @@ class FaultyFileOps : public IniFileOps {
   bool Rename(const std::string& from, const std::string& to) override;
   bool SyncFolder(const std::string& folder) override;
   bool Remove(const std::string& path) override;
+  // Forwarded, never failed or recorded: a write refused here is the read-only case, which the
+  // file layer's tests make with real permission bits.
+  bool MayWrite(const std::string& path) override { return real_.MayWrite(path); }
 
  private:
   // Records the call; true when it is to fail.

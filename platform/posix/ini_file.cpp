@@ -40,9 +40,9 @@ mode_t CurrentUmask() {
 
 // Windows behaviour ReadOnlyFileNotWritten: a file without any write permission bit is read-only,
 // as the read-only attribute is on Windows, also for root (whom POSIX would let write it).
-bool IsReadOnly(const std::string& path, const struct stat& status) {
+bool IsReadOnly(IniFileOps& ops, const std::string& path, const struct stat& status) {
   if ((status.st_mode & 0222) == 0) return true;
-  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+  return !ops.MayWrite(path);
 }
 
 struct Owner {
@@ -122,7 +122,7 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   const IniFile file = LoadIniFile(ops, target);
   const bool exists = file.state == ReadResult::kOk;
   if (file.state == ReadResult::kRefused) return 0;
-  if (exists && IsReadOnly(target, file.status)) return 0;
+  if (exists && IsReadOnly(ops, target, file.status)) return 0;
 
   const Edit edit = make_edit(file.text());
   // Windows behaviour UnchangedFileNotTouched.

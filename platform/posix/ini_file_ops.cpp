@@ -112,6 +112,10 @@ class RealIniFileOps : public IniFileOps {
 
   bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
 
+  bool MayWrite(const std::string& path) override {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+
  private:
   // One read of the size fstat gives, plus one byte to see the end; more only if the file grew.
   static ReadResult ReadOpened(int fd, FileBytes* bytes, struct stat* status) {

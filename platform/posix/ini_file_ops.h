@@ -31,6 +31,9 @@ class IniFileOps {
   // and copies; the POSIX implementation reads straight into the buffer.
   virtual ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
                                         struct stat* status);
+  // True when this process may write the file at `path` (access(2) with the effective ids: a
+  // read-only mount or an access list can refuse what the permission bits allow).
+  virtual bool MayWrite(const std::string& path) = 0;
   // The file that `path` names once symbolic links are followed (the path itself when it is not a
   // link; a link to a missing file gives the missing target). Returns false on a loop or an error.
   virtual bool ResolveLinks(const std::string& path, std::string* target) = 0;
