@@ -105,11 +105,14 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixFolder>(native, path);
   }
 
-  // POSIX paths have no drive; a UNC-form path gives its server and share.
+  // POSIX paths have no drive; a UNC-form path gives its server and share (one without a share has
+  // none, as on Windows).
   std::u16string GetDriveName(const std::u16string& path) override {
     if (path.size() < 2 || path[0] != u'\\' || path[1] != u'\\') return {};
     const size_t server_end = path.find(u'\\', 2);
-    if (server_end == std::u16string::npos || server_end == 2) return {};
+    if (server_end == std::u16string::npos || server_end == 2 || server_end + 1 == path.size()) {
+      return {};
+    }
     const size_t share_end = path.find(u'\\', server_end + 1);
     if (share_end == server_end + 1) return {};
     return path.substr(0, share_end);

@@ -92,6 +92,8 @@ TEST(PosixFileSystemTest, DriveNames) {
   EXPECT_EQ(fso->GetDriveName(u"\\home\\me\\x"), u"");
   EXPECT_EQ(fso->GetDriveName(u"\\\\srv\\share\\x"), u"\\\\srv\\share");
   EXPECT_EQ(fso->GetDriveName(u"\\\\srv\\share"), u"\\\\srv\\share");
+  EXPECT_EQ(fso->GetDriveName(u"\\\\srv\\"), u"");  // no share
+  EXPECT_EQ(fso->GetDriveName(u"\\\\srv"), u"");
   EXPECT_EQ(fso->GetDriveName(u""), u"");
 }
 
