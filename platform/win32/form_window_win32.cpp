@@ -96,6 +96,11 @@ bool Win32Form::Create(std::function<void()> on_click, int show_command) {
   if (button_ == nullptr || frame_ == nullptr || label_ == nullptr) {
     const DWORD error = GetLastError();
     DestroyWindow(window_);
+    window_ = button_ = frame_ = label_ = nullptr;
+    // WM_DESTROY posted the quit message: taken back, so that the error box the caller shows next
+    // is not closed by it at once.
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     SetLastError(error);
     return false;
   }
