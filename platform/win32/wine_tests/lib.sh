@@ -174,8 +174,15 @@ button_in_client() {
 }
 
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).
+# xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated.
 x_window() {
-  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+  local attempt ids
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$tmp/xdotool.err")
+    grep -q 'X Error' "$tmp/xdotool.err" || break
+    sleep 0.05
+  done
+  printf '%s\n' "$ids" | head -n1
 }
 
 # shoot FILE_NAME NAME: a picture of the window titled NAME, cut from the screen.
