@@ -24,10 +24,10 @@ class MemoryFileOps : public ini::IniFileOps {
   // How many times a new file was put in place.
   int replacements() const { return replacements_; }
 
-  ini::ReadResult ReadWholeFile(const std::string&, std::string* bytes,
-                                struct stat* status) override {
+  ini::ReadResult ReadWholeFileBytes(const std::string&, ini::FileBytes* bytes,
+                                     struct stat* status) override {
     if (!exists_) return ini::ReadResult::kMissing;
-    *bytes = bytes_;
+    bytes->Assign(bytes_);
     *status = {};
     status->st_mode = S_IFREG | mode_;
     status->st_uid = geteuid();

@@ -36,10 +36,10 @@ bool FaultyFileOps::Fails(Step step, std::string_view path) {
   return true;
 }
 
-ReadResult FaultyFileOps::ReadWholeFile(const std::string& path, std::string* bytes,
-                                        struct stat* status) {
+ReadResult FaultyFileOps::ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
+                                             struct stat* status) {
   if (Fails(Step::kReadOld, path)) return ReadResult::kRefused;
-  return real_.ReadWholeFile(path, bytes, status);
+  return real_.ReadWholeFileBytes(path, bytes, status);
 }
 
 bool FaultyFileOps::ResolveLinks(const std::string& path, std::string* target) {

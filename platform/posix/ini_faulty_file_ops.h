@@ -19,7 +19,7 @@ namespace morvale::ini {
 // The steps of IniFileOps, in the order a write takes them.
 enum class Step {
   kResolveLinks,
-  kReadOld,  // ReadWholeFile: the read of the file being changed
+  kReadOld,  // ReadWholeFileBytes: the read of the file being changed
   kCreateTemporary,
   kWrite,
   kCopyPermissions,
@@ -56,8 +56,8 @@ class FaultyFileOps : public IniFileOps {
 
   // A failing read reports EIO (kRefused); a failing Write writes half its bytes first, as a disk
   // that fills up does; a failing Close still releases the descriptor, as close(2) does.
-  ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
-                           struct stat* status) override;
+  ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
+                                struct stat* status) override;
   bool ResolveLinks(const std::string& path, std::string* target) override;
   int CreateTemporary(const std::string& folder, const std::string& base,
                       std::string* path) override;

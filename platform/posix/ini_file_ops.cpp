@@ -16,26 +16,10 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-ReadResult IniFileOps::ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
-                                          struct stat* status) {
-  std::string text;
-  const ReadResult result = ReadWholeFile(path, &text, status);
-  bytes->Assign(text);
-  return result;
-}
-
 namespace {
 
 class RealIniFileOps : public IniFileOps {
  public:
-  ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
-                           struct stat* status) override {
-    FileBytes read;
-    const ReadResult result = ReadWholeFileBytes(path, &read, status);
-    bytes->assign(read.view());
-    return result;
-  }
-
   ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
                                 struct stat* status) override {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

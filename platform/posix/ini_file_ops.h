@@ -22,15 +22,10 @@ class IniFileOps {
   virtual ~IniFileOps() = default;
 
   // Opens `path` without blocking (a fifo or a device never hangs the call), checks that it is a
-  // regular file and reads it whole. On kOk fills *bytes and *status (of the file a symbolic link
-  // names).
-  virtual ReadResult ReadWholeFile(const std::string& path, std::string* bytes,
-                                   struct stat* status) = 0;
-  // ReadWholeFile into a buffer that is not zero-filled first; what the engine calls. This default
-  // goes through ReadWholeFile (so a test double that overrides only that is still the one asked)
-  // and copies; the POSIX implementation reads straight into the buffer.
+  // regular file and reads it whole into a buffer that is not zero-filled first. On kOk fills
+  // *bytes and *status (of the file a symbolic link names).
   virtual ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
-                                        struct stat* status);
+                                        struct stat* status) = 0;
   // True when this process may write the file at `path` (access(2) with the effective ids: a
   // read-only mount or an access list can refuse what the permission bits allow).
   virtual bool MayWrite(const std::string& path) = 0;

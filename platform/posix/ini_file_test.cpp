@@ -223,16 +223,13 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
     ASSERT_EQ(PosixIniFileOps().ReadWholeFileBytes(file, &bytes, &st), ReadResult::kOk) << size;
     EXPECT_TRUE(bytes.view() == content) << size;
     EXPECT_EQ(st.st_size, static_cast<off_t>(size));
-    // A double that forwards only ReadWholeFile is asked through it.
+    // The faulty layer forwards the read whole, and records it.
     FaultyFileOps forwarding;
     FileBytes forwarded;
     ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st), ReadResult::kOk) << size;
     EXPECT_TRUE(forwarded.view() == content) << size;
     ASSERT_EQ(forwarding.calls().size(), 1u) << size;
     EXPECT_EQ(forwarding.calls()[0].step, Step::kReadOld) << size;
-    std::string text;
-    ASSERT_EQ(PosixIniFileOps().ReadWholeFile(file, &text, &st), ReadResult::kOk) << size;
-    EXPECT_TRUE(text == content) << size;
   }
   FileBytes none;
   struct stat st = {};
