@@ -1,6 +1,7 @@
 // The file-system object on POSIX, over std::filesystem; a folder is listed with readdir, whose
-// entry types spare a look-up per file. Windows-form paths are mapped to native ones here and
-// nowhere else.
+// entry types spare a look-up per file. Every Windows-form path it takes is mapped to a native one
+// by path_mapping.h (the INI engine maps its code page 932 file names the same way, after decoding
+// them).
 #include <dirent.h>
 #include <sys/stat.h>
 
