@@ -57,22 +57,6 @@ TaxKeys ReadTaxKeys(const fs::path& path) {
   return {read("ExciseTax"), read("OldExciseTax")};
 }
 
-void WriteFileBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool IsEngineTemporaryName(std::string_view name, std::string_view base) {
   const std::string prefix = "." + std::string(base) + ".morvale-tmp-";
   if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;

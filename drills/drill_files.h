@@ -1,6 +1,6 @@
 // What the reliability drills share: real-looking system files, the two tax keys read back
-// through the engine, folder listings, the engine's temporary-file name and the system-file
-// pattern, and the count of open descriptors.
+// through the engine, the engine's temporary-file name and the system-file pattern, and the count
+// of open descriptors.
 #pragma once
 
 #include <cstddef>
@@ -27,12 +27,6 @@ std::string SystemFileText(size_t size, const TaxKeys& keys);
 
 // The two keys as GetPrivateProfileStringA reads them from `path` ("" when missing).
 TaxKeys ReadTaxKeys(const std::filesystem::path& path);
-
-// Replaces the bytes of `path` in place (for setting a drill up, not the engine's way).
-void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
-
-// The names in `folder`, sorted; empty when it cannot be listed.
-std::vector<std::string> Listing(const std::filesystem::path& folder);
 
 // True for a name the engine gives its temporary files when it replaces the file named `base`.
 bool IsEngineTemporaryName(std::string_view name, std::string_view base);

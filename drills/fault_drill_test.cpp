@@ -27,6 +27,7 @@ using ini::FaultyFileOps;
 using ini::ScopedFileOps;
 using ini::Step;
 using ini::StepName;
+using testing::Listing;
 using testing::ReadFileBytes;
 using testing::TempDir;
 

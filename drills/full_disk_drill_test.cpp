@@ -25,8 +25,10 @@ namespace morvale::drills {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Listing;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
 
 // A tmpfs mounted on `folder` for the life of the object.
 class ScopedTmpfs {

@@ -25,8 +25,10 @@ namespace morvale::drills {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Listing;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
 
 constexpr int kKillsPerSize = 300;
 

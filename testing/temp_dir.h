@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvale::testing {
 
@@ -29,5 +30,9 @@ class TempDir {
 
 // Reads a whole file's bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
+// Writes `bytes` to `path` (created or truncated); throws std::runtime_error when it cannot.
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// The names in `folder`, sorted; empty when it cannot be listed.
+std::vector<std::string> Listing(const std::filesystem::path& folder);
 
 }  // namespace morvale::testing

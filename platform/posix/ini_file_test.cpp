@@ -18,15 +18,9 @@ namespace morvale::ini {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Listing;
 using testing::ReadFileBytes;
 using testing::TempDir;
-
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct stat Stat(const fs::path& path) {
   struct stat st = {};
