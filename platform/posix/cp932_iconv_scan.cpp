@@ -9,36 +9,15 @@
 namespace morvale {
 namespace {
 
-// One iconv conversion descriptor from CP932 to UTF-16LE, closed on destruction.
-class Decoder {
- public:
-  Decoder() : cd_(iconv_open("UTF-16LE", "CP932")) {}
-  ~Decoder() {
-    if (ok()) iconv_close(cd_);
-  }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The one UTF-16 unit that the two bytes decode to, or nullopt when iconv rejects them or
-  // makes anything else of them.
-  std::optional<char16_t> Pair(uint8_t lead, uint8_t trail) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char in_bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    unsigned char out_bytes[8];
-    char* in = in_bytes;
-    char* out = reinterpret_cast<char*>(out_bytes);
-    size_t in_left = sizeof in_bytes;
-    size_t out_left = sizeof out_bytes;
-    if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) return std::nullopt;
-    if (in_left != 0 || sizeof out_bytes - out_left != 2) return std::nullopt;
-    return static_cast<char16_t>(out_bytes[0] | out_bytes[1] << 8);
-  }
-
- private:
-  iconv_t cd_;
-};
+// The one UTF-16 unit that the two bytes decode to, or nullopt when iconv rejects them or makes
+// anything else of them.
+std::optional<char16_t> DecodePair(Iconv& decoder, uint8_t lead, uint8_t trail) {
+  const char in_bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  const std::optional<std::string> out = decoder.Convert(std::string_view(in_bytes, 2));
+  if (!out || out->size() != 2) return std::nullopt;
+  return static_cast<char16_t>(static_cast<unsigned char>((*out)[0]) |
+                               static_cast<unsigned char>((*out)[1]) << 8);
+}
 
 bool IsUserAreaLead(unsigned b) { return b >= 0xF0 && b <= 0xF9; }
 bool IsNecSelectedIbmLead(unsigned b) { return b == 0xED || b == 0xEE; }
@@ -62,8 +41,23 @@ std::string Hex(unsigned value) {
 
 }  // namespace
 
+std::optional<std::string> Iconv::Convert(std::string_view input) {
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  std::string in_buffer(input);
+  std::string out_buffer(4 * input.size() + 16, '\0');
+  char* in = in_buffer.data();
+  char* out = out_buffer.data();
+  size_t in_left = in_buffer.size();
+  size_t out_left = out_buffer.size();
+  if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) || in_left != 0) {
+    return std::nullopt;
+  }
+  out_buffer.resize(out_buffer.size() - out_left);
+  return out_buffer;
+}
+
 std::optional<Cp932Scan> ScanIconvCp932() {
-  Decoder decoder;
+  Iconv decoder("UTF-16LE", "CP932");
   if (!decoder.ok()) return std::nullopt;
   Cp932Scan scan;
   // For each character, whether a code outside ED/EE decodes to it, and one ED/EE code if any.
@@ -74,7 +68,7 @@ std::optional<Cp932Scan> ScanIconvCp932() {
     ScannedRun* run = nullptr;
     for (unsigned trail = 0; trail <= 0xFF; ++trail) {
       const unsigned code = lead << 8 | trail;
-      const std::optional<char16_t> c = decoder.Pair(lead, trail);
+      const std::optional<char16_t> c = DecodePair(decoder, lead, trail);
       if (IsUserAreaLead(lead)) {
         if (IsCp932TrailByte(trail) ? c != UserAreaChar(lead, trail) : c.has_value()) {
           scan.problems.push_back(Hex(code) + " is off the user-area rule");

@@ -4,12 +4,35 @@
 // run time.
 #pragma once
 
+#include <iconv.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvale {
+
+// One direction of glibc's iconv, closed on destruction.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  // False when the C library has no such converter.
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole input converted afresh, or nullopt where iconv rejects any of it.
+  std::optional<std::string> Convert(std::string_view input);
+
+ private:
+  iconv_t cd_;
+};
 
 struct ScannedRun {
   uint8_t lead;

@@ -17,36 +17,6 @@ namespace {
 
 using testing::Hex;
 
-// One iconv direction; Convert gives nullopt where iconv rejects the input.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  std::optional<std::string> Convert(std::string_view input) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string in_buffer(input);
-    char out_buffer[64];
-    char* in = in_buffer.data();
-    char* out = out_buffer;
-    size_t in_left = in_buffer.size();
-    size_t out_left = sizeof out_buffer;
-    if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1) || in_left != 0) {
-      return std::nullopt;
-    }
-    return std::string(out_buffer, out);
-  }
-
- private:
-  iconv_t cd_;
-};
-
 std::string Utf16Le(std::u16string_view text) {
   std::string bytes;
   for (const char16_t u : text) {
