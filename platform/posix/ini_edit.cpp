@@ -60,8 +60,9 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
     return {std::move(splice)};
   }
   // Windows behaviour NewKeyAfterTheLastEntry.
-  const Line& anchor = found->last_entry ? *found->last_entry : found->header;
-  return {InsertAfter(anchor, EntryLine(key_name.bytes(), value))};
+  const std::optional<Line> last_entry = LastEntry(text, *found);
+  return {
+      InsertAfter(last_entry ? *last_entry : found->header, EntryLine(key_name.bytes(), value))};
 }
 
 Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key) {
@@ -90,14 +91,15 @@ Edit ReplaceSection(std::string_view text, std::string_view section,
   const IniName section_name(section);
   const auto found = FindSection(text, section_name);
   if (!found) return {AppendSection(text, section_name.bytes(), body)};
-  if (!found->first_entry) {
+  const std::optional<Line> first_entry = FirstEntry(text, *found);
+  if (!first_entry) {
     if (body.empty()) return {};
     return {InsertAfter(found->header, std::move(body))};
   }
   // Windows behaviour SectionEntriesReplacedInPlace: the new entries stand where the first one did.
   Edit edit;
-  edit.push_back(Splice{found->first_entry->begin, found->first_entry->next, std::move(body)});
-  ForEachSpan(text, found->first_entry->next, found->body_end, [&](const LineSpan& span) {
+  edit.push_back(Splice{first_entry->begin, first_entry->next, std::move(body)});
+  ForEachSpan(text, first_entry->next, found->body_end, [&](const LineSpan& span) {
     if (IsEntry(text, span)) RemoveLine(edit, span.begin, span.next);
   });
   return edit;

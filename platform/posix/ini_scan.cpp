@@ -112,13 +112,25 @@ std::optional<Section> FindSection(std::string_view text, const IniName& name) {
   // The body runs to the next header of any name.
   const size_t next_header = FindHeaderLine(text, found->header.next);
   found->body_end = next_header == std::string_view::npos ? text.size() : next_header;
-  ForEachSpan(text, found->header.next, found->body_end, [&](const LineSpan& span) {
-    if (!IsEntry(text, span)) return;
-    const Line line = ClassifyLine(text, span);
-    if (!found->first_entry) found->first_entry = line;
-    found->last_entry = line;
-  });
   return found;
+}
+
+std::optional<Line> FirstEntry(std::string_view text, const Section& section) {
+  for (size_t pos = section.header.next; pos < section.body_end;) {
+    const LineSpan span = ScanLine(text, pos);
+    if (IsEntry(text, span)) return ClassifyLine(text, span);
+    pos = span.next;
+  }
+  return std::nullopt;
+}
+
+std::optional<Line> LastEntry(std::string_view text, const Section& section) {
+  std::optional<LineSpan> last;
+  ForEachSpan(text, section.header.next, section.body_end, [&](const LineSpan& span) {
+    if (IsEntry(text, span)) last = span;
+  });
+  if (!last) return std::nullopt;
+  return ClassifyLine(text, *last);
 }
 
 std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name) {

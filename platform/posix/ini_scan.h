@@ -61,14 +61,16 @@ Line ReadLine(std::string_view text, size_t pos);
 // The first section of a name. Its body runs from the line after the header to the next header.
 struct Section {
   Line header;
-  size_t body_end = 0;              // start of the next header line, or end of text
-  std::optional<Line> first_entry;  // first key or text line of the body
-  std::optional<Line> last_entry;   // last key or text line of the body
+  size_t body_end = 0;  // start of the next header line, or end of text
 };
 
 // The first section whose header names `name`; nullopt when there is none. Lines before the first
 // header belong to no section.
 std::optional<Section> FindSection(std::string_view text, const IniName& name);
+
+// The first and the last entry (key or text line) of the section's body; nullopt when it has none.
+std::optional<Line> FirstEntry(std::string_view text, const Section& section);
+std::optional<Line> LastEntry(std::string_view text, const Section& section);
 
 // The first key line of `section` whose key is `name`; nullopt when there is none.
 std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name);
