@@ -18,7 +18,9 @@ enum ErrorNumber : int32_t {
   kErrBadFileName = 52,        // bad file name or number
   kErrFileNotFound = 53,       // file not found
   kErrFileAlreadyExists = 58,  // file already exists
+  kErrDiskFull = 61,           // disk full
   kErrPermissionDenied = 70,   // permission denied
+  kErrDiskNotReady = 71,       // disk not ready
   kErrPathFileAccess = 75,     // path/file access error
   kErrPathNotFound = 76,       // path not found
   kErrInvalidUseOfNull = 94,   // invalid use of Null

@@ -64,7 +64,7 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
   const auto found = FindSection(text, IniName(section));
   if (!found) return std::nullopt;
   ListWriter list(buffer, size);
-  ForEachLine(text, found->header.next, found->body_end, IsEntry, [&](const Line& line) {
+  ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
     if (line.kind != LineKind::kKey) return;
     list.Append(line.name);
     list.EndItem();
@@ -76,7 +76,7 @@ uint32_t ListSection(std::string_view text, std::string_view section, char* buff
   ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
   const auto found = FindSection(text, IniName(section));
   if (!found) return list.Finish();
-  ForEachLine(text, found->header.next, found->body_end, IsEntry, [&](const Line& line) {
+  ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
     list.Append(line.name);
     if (line.kind == LineKind::kKey) {
       list.Append("=");

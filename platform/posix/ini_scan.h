@@ -85,11 +85,11 @@ void ForEachSpan(std::string_view text, size_t pos, size_t end, Fn&& fn) {
   }
 }
 
-// Calls fn(line) for every line from `pos` up to `end` whose span passes `keep`, classified.
-template <typename Keep, typename Fn>
-void ForEachLine(std::string_view text, size_t pos, size_t end, Keep&& keep, Fn&& fn) {
+// Calls fn(line) for every entry (key or text line) from `pos` up to `end`, classified.
+template <typename Fn>
+void ForEachEntry(std::string_view text, size_t pos, size_t end, Fn&& fn) {
   ForEachSpan(text, pos, end, [&](const LineSpan& span) {
-    if (keep(text, span)) fn(ClassifyLine(text, span));
+    if (IsEntry(text, span)) fn(ClassifyLine(text, span));
   });
 }
 

@@ -20,7 +20,7 @@ RuntimeError PosixError(int error_number, std::u16string_view path) {
       number = kErrFileAlreadyExists;
       break;
     case ENOSPC:
-      number = 61;
+      number = kErrDiskFull;
       break;
     default:
       break;

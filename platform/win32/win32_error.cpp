@@ -24,13 +24,13 @@ int32_t RuntimeErrorNumberFor(uint32_t windows_error) {
       return kErrFileAlreadyExists;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return 61;
+      return kErrDiskFull;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
       return kErrBadFileName;
     case ERROR_NOT_READY:
-      return 71;
+      return kErrDiskNotReady;
     default:
       return kErrPathFileAccess;
   }
