@@ -55,7 +55,7 @@ int Run(int argc, char** argv) {
   SetDefaultWindowIcon();
 
   GtkMessageBoxes message_boxes;
-  SetProcessPlatform({[] { return CreateFileSystem(); }, &message_boxes});
+  SetProcessPlatform({nullptr, &message_boxes});  // the real file-system object
   GtkFormWindow window;
   fMain form(ProcessPlatform(), window, FromNativePath(folder));
   form.Form_Load();

@@ -44,7 +44,7 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-// Each CR LF separated line of `text` as one "name line" line.
+// The window's place on the screen: "left top width height".
 std::string ScreenPlace(HWND window) {
   RECT rect;
   GetWindowRect(window, &rect);
@@ -52,6 +52,7 @@ std::string ScreenPlace(HWND window) {
          std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top);
 }
 
+// Each CR LF separated line of `text` as one "name line" line.
 void PrintLines(const std::string& name, const std::wstring& text) {
   size_t start = 0;
   for (;;) {
