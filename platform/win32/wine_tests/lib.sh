@@ -76,7 +76,8 @@ start_display() {
 
 # The test run's prefix when WINEPREFIX names one; otherwise one of the test's own, ended with it.
 use_prefix() {
-  export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+  # shellcheck source=scripts/wine-env
+  . "$source_dir/scripts/wine-env"
   if [ -z "${WINEPREFIX:-}" ] || [ ! -d "$WINEPREFIX" ]; then
     # wineserver leaves its socket folder under TMPDIR: keep it in ours. (With the test run's prefix,
     # TMPDIR is the run's, where that prefix's wineserver looks.)
