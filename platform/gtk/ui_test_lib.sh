@@ -2,6 +2,9 @@
 # a private Xvfb, wait for windows, send keys, take screenshots. Sourced by the ui_*_test.sh scripts.
 # Every wait is bounded; every process started here is stopped by its PID when the test ends.
 
+# shellcheck source=scripts/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+
 UI_WAIT_SECONDS=${UI_WAIT_SECONDS:-15}
 UI_PIDS=()
 XVFB_PID=
@@ -22,21 +25,9 @@ ui_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display (it picks the number and writes it to a file) and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY.
 ui_start_xvfb() {
-  local number_file=$UI_WORK/display-number
-  : >"$number_file"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" \
-    >"$UI_WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  local tries=$((UI_WAIT_SECONDS * 10))
-  while [ ! -s "$number_file" ]; do
-    kill -0 "$XVFB_PID" 2>/dev/null || ui_fail "Xvfb did not start: $(cat "$UI_WORK/xvfb.log")"
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || ui_fail "Xvfb gave no display number"
-    sleep 0.1
-  done
-  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  start_xvfb "$UI_WORK" 1024x768 "$UI_WAIT_SECONDS" || ui_fail "Xvfb did not start"
   unset WAYLAND_DISPLAY
   # No accessibility bus here; without this GTK warns on every start.
   export NO_AT_BRIDGE=1

@@ -6,6 +6,8 @@ set -uo pipefail
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$lib_dir/../../.." && pwd)
+# shellcheck source=scripts/xvfb.sh
+. "$source_dir/scripts/xvfb.sh"
 main_title=消費税率１０％コンバートツール
 failures=0
 cleanups=()
@@ -61,17 +63,10 @@ setup() {
 }
 
 start_display() {
-  local fifo=$tmp/display
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  local pid=$!
-  cleanups+=("kill $pid")
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ -s "$fifo" ] && break
-    sleep 0.1
-  done
-  [ -s "$fifo" ] || setup_failed "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$fifo")
+  local started=0
+  start_xvfb "$tmp" 1280x1024 10 || started=1
+  cleanups+=("kill $XVFB_PID")
+  [ "$started" -eq 0 ] || setup_failed "Xvfb did not start"
 }
 
 # The test run's prefix when WINEPREFIX names one; otherwise one of the test's own, ended with it.
