@@ -37,25 +37,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   }
 }
 
-fs::path DefaultRoot() {
-  if (const char* root = std::getenv("MORVALE_BENCH_DIR"); root != nullptr && *root != '\0') {
-    return root;
-  }
-  return fs::temp_directory_path();
-}
-
 }  // namespace
-
-BenchDir::BenchDir(const fs::path& root) {
-  std::string pattern = ((root.empty() ? DefaultRoot() : root) / "morvale-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp", pattern);
-  path_ = pattern;
-}
-
-BenchDir::~BenchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 std::string FileSystemType(const fs::path& path) {
   struct statfs info;

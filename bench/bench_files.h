@@ -1,5 +1,5 @@
-// File helpers of the benchmarks: a scratch folder that is removed with everything in it, and the
-// limits the engine is measured against (a plain read, a durable replace of the same bytes).
+// File helpers of the benchmarks: the limits the engine is measured against (a plain read, a
+// durable replace of the same bytes). Scratch folders are testing::TempDir, under TMPDIR.
 #pragma once
 
 #include <sys/types.h>
@@ -11,24 +11,6 @@
 #include <string_view>
 
 namespace morvale::bench {
-
-// A fresh folder under `root` (or, when `root` is empty, under $MORVALE_BENCH_DIR, else the
-// system's temporary folder), removed with everything in it when the object goes. Throws
-// std::runtime_error when the folder cannot be made.
-class BenchDir {
- public:
-  explicit BenchDir(const std::filesystem::path& root = {});
-  ~BenchDir();
-  BenchDir(const BenchDir&) = delete;
-  BenchDir& operator=(const BenchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // `name` under the folder, as a native path.
-  std::string File(std::string_view name) const { return (path_ / std::string(name)).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The file system type of `path` as statfs tells it ("ext4", "tmpfs", ...).
 std::string FileSystemType(const std::filesystem::path& path);

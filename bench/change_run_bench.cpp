@@ -15,6 +15,7 @@
 #include "platform/profile_functions.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/temp_dir.h"
 
 namespace morvale::bench {
 namespace {
@@ -68,7 +69,7 @@ class Installation {
   const std::vector<SystemFile>& files() const { return files_; }
 
  private:
-  BenchDir dir_;
+  testing::TempDir dir_;
   std::vector<SystemFile> files_;
 };
 

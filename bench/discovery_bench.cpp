@@ -20,6 +20,7 @@
 #include "platform/posix/path_mapping.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/temp_dir.h"
 
 namespace morvale::bench {
 namespace {
@@ -66,7 +67,7 @@ class Installation {
   std::string FileSystem() const { return FileSystemType(dir_.path()); }
 
  private:
-  BenchDir dir_;
+  testing::TempDir dir_;
   std::string system_;
 };
 

@@ -19,6 +19,7 @@
 #include "bench/bench_main.h"
 #include "bench/fixtures.h"
 #include "platform/profile_functions.h"
+#include "testing/temp_dir.h"
 
 extern char** environ;
 
@@ -51,14 +52,15 @@ const std::string& Content(size_t size) {
 
 // One benchmark's own copy of the file of `size` bytes, flushed.
 struct TestFile {
-  explicit TestFile(size_t size) : path(dir.File("sysdat.ini")), ansi(AnsiWindowsPath(path)) {
+  explicit TestFile(size_t size)
+      : path((dir.path() / "sysdat.ini").string()), ansi(AnsiWindowsPath(path)) {
     PlainWrite(path, Content(size));
     SyncFileSystem(path);
     struct stat status;
     if (stat(path.c_str(), &status) != 0) throw std::runtime_error("stat " + path);
     mode = status.st_mode & 07777;
   }
-  BenchDir dir;
+  testing::TempDir dir;
   std::string path;
   std::string ansi;
   mode_t mode = 0;  // its permission bits, which a replacement must keep
