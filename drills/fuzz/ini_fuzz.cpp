@@ -159,21 +159,32 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-// True when `after` is `before` with at most one of its lines replaced by other bytes (or
-// removed), or with bytes inserted between two of its lines.
+// True when `after` is `before` with at most one of its lines (its line break included) changed or
+// removed, or with bytes inserted: every other byte stays as it was, in place. Compared as bytes,
+// not as lines read afresh: removing a line between a lone CR and a lone LF joins the two into
+// one CRLF, which keeps every byte but reads as one line fewer.
 bool ChangesAtMostOneLine(std::string_view before, std::string_view after) {
-  const std::vector<std::string_view> old_lines = Lines(before), new_lines = Lines(after);
-  size_t prefix = 0;
-  while (prefix < old_lines.size() && prefix < new_lines.size() &&
-         old_lines[prefix] == new_lines[prefix]) {
-    ++prefix;
-  }
-  size_t suffix = 0;
-  while (suffix < old_lines.size() - prefix && suffix < new_lines.size() - prefix &&
-         old_lines[old_lines.size() - 1 - suffix] == new_lines[new_lines.size() - 1 - suffix]) {
+  if (before.empty()) return true;
+  const size_t common = std::min(before.size(), after.size());
+  size_t prefix = 0;  // bytes equal from the start
+  while (prefix < common && before[prefix] == after[prefix]) ++prefix;
+  size_t suffix = 0;  // bytes equal from the end
+  while (suffix < common &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
     ++suffix;
   }
-  return old_lines.size() - prefix - suffix <= 1;
+  // `after` is the text before line [begin, end) of `before`, other bytes, and the text after it,
+  // when both texts are kept on either side and the line is at least as long as what was taken.
+  size_t begin = 0;
+  for (const std::string_view line : Lines(before)) {
+    const size_t end = begin + line.size();
+    if (begin <= prefix && end + suffix >= before.size() &&
+        line.size() + after.size() >= before.size()) {
+      return true;
+    }
+    begin = end;
+  }
+  return false;
 }
 
 // A read with a buffer larger than anything the file holds.
