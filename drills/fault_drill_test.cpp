@@ -22,11 +22,6 @@ namespace morvale::drills {
 namespace {
 
 namespace fs = std::filesystem;
-using ini::Call;
-using ini::FaultyFileOps;
-using ini::ScopedFileOps;
-using ini::Step;
-using ini::StepName;
 using testing::Listing;
 using testing::ReadFileBytes;
 using testing::TempDir;
@@ -122,7 +117,7 @@ Snapshot Take(const fs::path& file, const std::vector<fs::path>& watched) {
 struct Outcome {
   int32_t result = 0;
   Snapshot before, after;
-  std::vector<Call> calls;
+  std::vector<ini::Call> calls;
   size_t failures = 0;
   size_t descriptors_before = 0, descriptors_after = 0;
 };
@@ -133,11 +128,11 @@ Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing) {
   const fs::path file = scenario.set_up(dir, &watched);
   Outcome run;
   run.before = Take(file, watched);
-  FaultyFileOps ops;
+  ini::FaultyFileOps ops;
   for (const size_t index : failing) ops.FailCall(index);
   run.descriptors_before = OpenDescriptorCount();
   {
-    ScopedFileOps installed(&ops);
+    ini::ScopedFileOps installed(&ops);
     run.result = scenario.call(file);
   }
   run.descriptors_after = OpenDescriptorCount();
@@ -147,9 +142,9 @@ Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing) {
   return run;
 }
 
-std::string Trace(const std::vector<Call>& calls) {
+std::string Trace(const std::vector<ini::Call>& calls) {
   std::string text;
-  for (const auto& call : calls) text += std::string(StepName(call.step)) + "; ";
+  for (const auto& call : calls) text += std::string(ini::StepName(call.step)) + "; ";
   return text;
 }
 
@@ -161,12 +156,12 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
     ASSERT_EQ(clean.result, 1) << scenario.name;
     ASSERT_NE(clean.after.bytes, clean.before.bytes) << scenario.name << ": the write changes it";
     for (size_t i = 0; i < clean.calls.size(); ++i) {
-      const Step step = clean.calls[i].step;
-      const std::string label = std::string(scenario.name) + ", failing " + StepName(step) +
+      const ini::Step step = clean.calls[i].step;
+      const std::string label = std::string(scenario.name) + ", failing " + ini::StepName(step) +
                                 " (call " + std::to_string(i) + ")";
       const Outcome run = RunWith(scenario, {i});
       ++injected;
-      ++per_step[StepName(step)];
+      ++per_step[ini::StepName(step)];
       EXPECT_EQ(run.failures, 1u) << label;
       EXPECT_EQ(run.result, 0) << label;
       EXPECT_EQ(run.after.exists, run.before.exists) << label;
@@ -177,18 +172,18 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
 
       // After a folder flush failed the engine puts the old file back; a second fault there may
       // leave the new file, but always a whole one, and no temporary file unless removal failed.
-      if (step != Step::kSyncFolder) continue;
+      if (step != ini::Step::kSyncFolder) continue;
       for (size_t j = i + 1; j < run.calls.size(); ++j) {
         const Outcome twice = RunWith(scenario, {i, j});
         ++second_faults;
-        const std::string label2 =
-            label + " and " + StepName(run.calls[j].step) + " (call " + std::to_string(j) + ")";
+        const std::string label2 = label + " and " + ini::StepName(run.calls[j].step) + " (call " +
+                                   std::to_string(j) + ")";
         EXPECT_EQ(twice.result, 0) << label2;
         EXPECT_TRUE(twice.after.bytes == twice.before.bytes ||
                     twice.after.bytes == clean.after.bytes)
             << label2 << ": neither the old nor the new file";
         EXPECT_EQ(twice.after.link, twice.before.link) << label2;
-        if (run.calls[j].step != Step::kRemove) {
+        if (run.calls[j].step != ini::Step::kRemove) {
           for (size_t f = 0; f < twice.after.listings.size(); ++f) {
             for (const auto& name : twice.after.listings[f]) {
               EXPECT_TRUE(name == "sysdat.ini" || name == "real.ini" ||
