@@ -144,7 +144,8 @@ std::string View(const std::string& bytes) {
 }
 
 // The lines of a text, each with its line break (CRLF, a lone CR or a lone LF).
-std::vector<std::string_view> Lines(std::string_view text) {
+__attribute__((no_sanitize("coverage"))) std::vector<std::string_view> Lines(
+    std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     size_t end = text.find_first_of("\r\n");
@@ -163,7 +164,10 @@ std::vector<std::string_view> Lines(std::string_view text) {
 // removed, or with bytes inserted: every other byte stays as it was, in place. Compared as bytes,
 // not as lines read afresh: removing a line between a lone CR and a lone LF joins the two into
 // one CRLF, which keeps every byte but reads as one line fewer.
-bool ChangesAtMostOneLine(std::string_view before, std::string_view after) {
+// Not instrumented for coverage: it is the target's own check, and tracing its byte-by-byte
+// comparisons would cost more than the engine's work.
+__attribute__((no_sanitize("coverage"))) bool ChangesAtMostOneLine(std::string_view before,
+                                                                   std::string_view after) {
   if (before.empty()) return true;
   const size_t common = std::min(before.size(), after.size());
   size_t prefix = 0;  // bytes equal from the start
