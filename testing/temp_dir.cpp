@@ -66,7 +66,7 @@ std::u16string TempDir::WinPath(std::string_view relative) const {
 }
 
 fs::path TempDir::Write(std::string_view relative, std::string_view bytes) const {
-  const fs::path file = path_ / Utf8Path(relative);
+  fs::path file = path_ / Utf8Path(relative);
   fs::create_directories(file.parent_path());
   WriteFileBytes(file, bytes);
   return file;

@@ -47,7 +47,7 @@ class RealIniFileOps : public IniFileOps {
       const ssize_t n = readlink(current.c_str(), link, sizeof(link));
       if (n <= 0 || n == static_cast<ssize_t>(sizeof(link))) return false;
       const std::string next(link, static_cast<size_t>(n));
-      current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
+      current = next.front() == '/' ? next : FolderOf(current).append("/").append(next);
     }
     return false;
   }
