@@ -142,9 +142,9 @@ bool fMain::ChangeTaxRate() {
   } catch (const RuntimeError& e) {
     ShowRunError(e.number(), e.description());
   } catch (const std::bad_alloc&) {
-    ShowRunError(7, StandardDescription(7));
+    ShowRunError(kErrOutOfMemory, StandardDescription(kErrOutOfMemory));
   } catch (const std::exception&) {
-    ShowRunError(51, StandardDescription(51));
+    ShowRunError(kErrInternal, StandardDescription(kErrInternal));
   }
   return result;
 }

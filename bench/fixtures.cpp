@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cp932/codec.h"
 #include "platform/code_page.h"
-#include "platform/posix/cp932_codec.h"
 
 namespace morvale::bench {
 

@@ -1,6 +1,6 @@
 # Toolchain for Morvale.exe: 64-bit Windows, cross-built with Debian's mingw-w64 (the posix thread
 # model, for std::thread and friends), linked statically so the program needs no libgcc, libstdc++
-# or winpthread DLL beside it. Tests built with it run under wine (see platform/win32/wine_tests/).
+# or winpthread DLL beside it. Tests built with it run under wine (see ui/win32/wine_tests/).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -22,4 +22,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run through wine; the wrapper insists on a prefix of its own (never ~/.wine).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../platform/win32/wine_tests/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../ui/win32/wine_tests/wine-run)

@@ -13,8 +13,10 @@ namespace morvale {
 enum ErrorNumber : int32_t {
   kErrInvalidArgument = 5,     // invalid procedure call or argument
   kErrOverflow = 6,            // overflow
+  kErrOutOfMemory = 7,         // out of memory
   kErrTypeMismatch = 13,       // type mismatch
   kErrCantPerform = 17,        // can't perform requested operation
+  kErrInternal = 51,           // internal error
   kErrBadFileName = 52,        // bad file name or number
   kErrFileNotFound = 53,       // file not found
   kErrFileAlreadyExists = 58,  // file already exists

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/cp932_iconv_scan.h"
+#include "cp932/iconv_scan.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main() {
       "// code that it decodes, outside the user area, as runs of consecutive trail bytes; each\n"
       "// line starts with the code of its first character. Do not edit; the test\n"
       "// Cp932TablesTest.CommittedTablesMatchIconv scans iconv again and compares.\n"
-      "#include \"platform/posix/cp932_tables.h\"\n\n"
+      "#include \"cp932/tables.h\"\n\n"
       "namespace morvale {\n"
       "namespace {\n\n"
       "// clang-format off\n"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "drills/fuzz/memory_file_ops.h"
-#include "platform/posix/ini_utf16.h"
+#include "ini/utf16.h"
 #include "platform/profile_functions.h"
 
 namespace morvale::drills {

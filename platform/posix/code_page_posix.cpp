@@ -1,7 +1,7 @@
 // ToAnsi / FromAnsi on Linux: code page 932, converted as Windows' WideCharToMultiByte and
 // MultiByteToWideChar convert it, over the flat tables of cp932_codec.h.
+#include "cp932/codec.h"
 #include "platform/code_page.h"
-#include "platform/posix/cp932_codec.h"
 
 namespace morvale {
 

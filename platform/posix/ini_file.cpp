@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "ini/utf16.h"
 #include "platform/code_page.h"
-#include "platform/posix/ini_utf16.h"
 #include "platform/posix/path_mapping.h"
 
 namespace morvale::ini {

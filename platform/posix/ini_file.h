@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/ini_edit.h"
+#include "ini/edit.h"
 #include "platform/posix/ini_file_ops.h"
 
 namespace morvale::ini {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/ini_edit.h"
+#include "ini/edit.h"
 #include "platform/posix/ini_faulty_file_ops.h"
 #include "testing/temp_dir.h"
 

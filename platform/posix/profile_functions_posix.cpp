@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/ini_bytes.h"
-#include "platform/posix/ini_edit.h"
+#include "ini/bytes.h"
+#include "ini/edit.h"
+#include "ini/read.h"
 #include "platform/posix/ini_file.h"
-#include "platform/posix/ini_read.h"
 #include "platform/profile_functions.h"
 
 namespace morvale::platform {

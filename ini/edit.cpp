@@ -1,0 +1,130 @@
+#include "ini/edit.h"
+
+#include "ini/bytes.h"
+#include "ini/name.h"
+#include "ini/scan.h"
+
+namespace morvale::ini {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+std::string EntryLine(std::string_view key, std::string_view value) {
+  std::string line;
+  line.reserve(key.size() + value.size() + 3);
+  line.append(key).append("=").append(value).append(kCrLf);
+  return line;
+}
+
+// Windows behaviour NewSectionAppendedAtTheEnd: after a CRLF when the text does not end in a line
+// break; no blank line is added.
+Splice AppendSection(std::string_view text, std::string_view section, std::string_view body) {
+  Splice splice{text.size(), text.size(), {}};
+  if (!text.empty() && !IsLineBreak(text.back())) splice.bytes.append(kCrLf);
+  splice.bytes.append("[").append(section).append("]").append(kCrLf).append(body);
+  return splice;
+}
+
+// Inserts `bytes` as new lines right after `line`, giving the line a break first when it has none
+// (it is then the last line of the text).
+Splice InsertAfter(const Line& line, std::string bytes) {
+  if (line.has_break()) return Splice{line.next, line.next, std::move(bytes)};
+  return Splice{line.end, line.end, std::string(kCrLf) + bytes};
+}
+
+// Removes a whole line, [begin, next); a removal right after the previous splice extends it.
+void RemoveLine(Edit& edit, size_t begin, size_t next) {
+  if (!edit.empty() && edit.back().end == begin) {
+    edit.back().end = next;
+    return;
+  }
+  edit.push_back(Splice{begin, next, {}});
+}
+
+}  // namespace
+
+Edit SetValue(std::string_view text, std::string_view section, std::string_view key,
+              std::string_view value) {
+  const IniName section_name(section);
+  const IniName key_name(key);
+  const auto found = FindSection(text, section_name);
+  if (!found)
+    return {AppendSection(text, section_name.bytes(), EntryLine(key_name.bytes(), value))};
+  if (const auto line = FindKey(text, *found, key_name)) {
+    // Windows behaviour ExistingKeyKeepsItsSpelling: only the value changes; the line ends in CRLF.
+    Splice splice{line->begin, line->next, {}};
+    splice.bytes.reserve(line->value_begin - line->begin + value.size() + 2);
+    splice.bytes.append(text.substr(line->begin, line->value_begin - line->begin));
+    splice.bytes.append(value).append(kCrLf);
+    return {std::move(splice)};
+  }
+  // Windows behaviour NewKeyAfterTheLastEntry.
+  const std::optional<Line> last_entry = LastEntry(text, *found);
+  return {
+      InsertAfter(last_entry ? *last_entry : found->header, EntryLine(key_name.bytes(), value))};
+}
+
+Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key) {
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return {};
+  const auto line = FindKey(text, *found, IniName(key));
+  if (!line) return {};
+  return {Splice{line->begin, line->next, {}}};
+}
+
+Edit DeleteSection(std::string_view text, std::string_view section) {
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return {};
+  Edit edit;
+  RemoveLine(edit, found->header.begin, found->header.next);
+  ForEachSpan(text, found->header.next, found->body_end, [&](const LineSpan& span) {
+    if (IsEntry(text, span)) RemoveLine(edit, span.begin, span.next);
+  });
+  return edit;
+}
+
+Edit ReplaceSection(std::string_view text, std::string_view section,
+                    const std::vector<std::string_view>& entries) {
+  std::string body;
+  for (const auto entry : entries) body.append(entry).append(kCrLf);
+  const IniName section_name(section);
+  const auto found = FindSection(text, section_name);
+  if (!found) return {AppendSection(text, section_name.bytes(), body)};
+  const std::optional<Line> first_entry = FirstEntry(text, *found);
+  if (!first_entry) {
+    if (body.empty()) return {};
+    return {InsertAfter(found->header, std::move(body))};
+  }
+  // Windows behaviour SectionEntriesReplacedInPlace: the new entries stand where the first one did.
+  Edit edit;
+  edit.push_back(Splice{first_entry->begin, first_entry->next, std::move(body)});
+  ForEachSpan(text, first_entry->next, found->body_end, [&](const LineSpan& span) {
+    if (IsEntry(text, span)) RemoveLine(edit, span.begin, span.next);
+  });
+  return edit;
+}
+
+std::string Apply(std::string_view text, const Edit& edit) {
+  size_t size = text.size();
+  for (const auto& splice : edit) size = size - (splice.end - splice.begin) + splice.bytes.size();
+  std::string out;
+  out.reserve(size);
+  size_t pos = 0;
+  for (const auto& splice : edit) {
+    out.append(text.substr(pos, splice.begin - pos));
+    out.append(splice.bytes);
+    pos = splice.end;
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+bool LeavesTextAsItIs(std::string_view text, const Edit& edit) {
+  for (const auto& splice : edit) {
+    if (text.substr(splice.begin, splice.end - splice.begin) != splice.bytes) return false;
+  }
+  return true;
+}
+
+}  // namespace morvale::ini

@@ -1,0 +1,167 @@
+#include "ini/header_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini/name.h"
+#include "ini/scan.h"
+#include "platform/code_page.h"
+#include "platform/text_compare.h"
+
+namespace morvale::ini {
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+constexpr SearchWidth kWidths[] = {SearchWidth::kWidest, SearchWidth::kSse2, SearchWidth::kBytes};
+
+const char* WidthName(SearchWidth width) {
+  switch (width) {
+    case SearchWidth::kWidest:
+      return "widest";
+    case SearchWidth::kSse2:
+      return "sse2";
+    case SearchWidth::kBytes:
+      return "bytes";
+  }
+  return "";
+}
+
+HeaderFilter FilterFor(const std::optional<std::string>& name) {
+  return name ? HeaderFilter::ForName(*name) : HeaderFilter();
+}
+
+TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
+  const std::string filler(200, 'x');
+  const std::string far = filler + "\r\n" + filler + "\r\n[s]\r\n" + filler + "\r\n[t]";
+  struct Case {
+    const char* label;
+    std::string text;
+    std::optional<std::string> name;  // nullopt: any header
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"header first", "[s]\r\n", std::nullopt, 0},
+      {"after blanks, the line's start", "a=1\r\n \t\v[s]\r\n", std::nullopt, 5},
+      {"[ as second byte (ゼ) starts no header", "\x83[t]\r\n", std::nullopt, kNone},
+      {"[ as second byte before a line break", "k=\x81[\r\n", "t", kNone},
+      {"[ inside a line", "x[t]\r\n", "t", kNone},
+      {"blank after [", "[ t]\r\n", "t", 0},
+      {"tab after [", "[\tt]\r\n", "t", 0},
+      {"either case of a letter", "[TAIL]\r\n", "tail", 0},
+      {"other first letters passed over", "[s]\r\n[u]\r\n[t]\r\n", "t", 10},
+      {"first byte that is no letter", "[2]\r\n[1x]\r\n", "1x", 5},
+      {"[ is no letter to fold", "[{]\r\n[[]\r\n", "[", 5},
+      {"lone CR ends a line", "a\r[t]", "t", 2},
+      {"lone LF ends a line", "a\n [t]", "t", 2},
+      {"[ as the last byte", "a\r\n[", std::nullopt, 3},
+      {"[ as the last byte, for a name", "a\r\n[", "t", 3},
+      {"non-ASCII first byte: every header", "[s]\r\n[\x95\x5C]", "\x95\x5C", 0},
+      {"empty name: every header", "x\r\n[s]", "", 3},
+      {"far on, past a header of another name", far, "t", far.rfind("[t]")},
+      {"none", filler + "[t]\r\n" + filler, "t", kNone},
+  };
+  for (const Case& c : cases) {
+    for (const SearchWidth width : kWidths) {
+      EXPECT_EQ(FindHeaderLine(c.text, 0, FilterFor(c.name), width), c.expected)
+          << c.label << " (" << WidthName(width) << ")";
+    }
+  }
+}
+
+// The header lines of `text` at or after `pos`, found line by line.
+std::vector<size_t> HeadersLineByLine(std::string_view text) {
+  std::vector<size_t> starts;
+  ForEachSpan(text, 0, text.size(), [&](const LineSpan& span) {
+    if (IsHeader(text, span)) starts.push_back(span.begin);
+  });
+  return starts;
+}
+
+std::vector<size_t> LineStarts(std::string_view text) {
+  std::vector<size_t> starts;
+  ForEachSpan(text, 0, text.size(), [&](const LineSpan& span) { starts.push_back(span.begin); });
+  starts.push_back(text.size());
+  return starts;
+}
+
+// Texts of fragments that put '[' in every position a search may meet it: at line starts, after
+// blanks, as a second byte, before blanks, line breaks, letters of both cases and high bytes, at
+// every offset of the byte loops' steps.
+std::string MixedText(uint32_t seed, size_t fragments) {
+  static const char* const kFragments[] = {
+      "[",        "]",       "[t",    "[T",     "[ta",
+      "[s",       " [",      "\t[",   "\r\n",   "\r",
+      "\n",       "x",       "\x83[", "\x81[",  "[ ",
+      "ail",      "T",       " ",     "\x83[t", "=",
+      "\x95\x5C", "\xB1",    "[\r",   "\v",     "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+      "[tail]",   "[TAIL ]", "\x01"};
+  std::string text;
+  for (size_t i = 0; i < fragments; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += kFragments[(seed >> 16) % std::size(kFragments)];
+  }
+  return text;
+}
+
+TEST(IniHeaderSearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
+  const std::string names[] = {"tail", "T", "s", "[", "\x95\x5C"};
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const std::string text = MixedText(seed, 20 + seed * 7);
+    const std::vector<size_t> headers = HeadersLineByLine(text);
+    for (const size_t pos : LineStarts(text)) {
+      auto first_at_or_after = [&](auto&& keep) {
+        for (const size_t start : headers) {
+          if (start >= pos && keep(start)) return start;
+        }
+        return kNone;
+      };
+      for (const SearchWidth width : kWidths) {
+        const std::string label =
+            "seed " + std::to_string(seed) + " pos " + std::to_string(pos) + " " + WidthName(width);
+        EXPECT_EQ(FindHeaderLine(text, pos, {}, width),
+                  first_at_or_after([](size_t) { return true; }))
+            << label;
+        // A named search may stop at headers of other names, never pass one of its own.
+        for (const std::string& name : names) {
+          const IniName wanted(name);
+          const size_t found = FindHeaderLine(text, pos, HeaderFilter::ForName(name), width);
+          const size_t own = first_at_or_after([&](size_t start) {
+            return wanted.Matches(ClassifyLine(text, ScanLine(text, start)).name);
+          });
+          EXPECT_LE(found, own) << label << " name " << name;
+          if (found != kNone) {
+            EXPECT_EQ(found, first_at_or_after([&](size_t start) { return start >= found; }))
+                << label << " name " << name;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A named search looks only for ASCII first bytes: it relies on no character of code page 932
+// outside ASCII upper-casing into ASCII (Unicode has such letters, as U+0131 and U+017F, but the
+// code page holds none of them).
+TEST(IniHeaderSearchTest, NoCodePageCharacterOutsideAsciiUpperCasesIntoIt) {
+  int checked = 0;
+  auto check = [&](const std::string& bytes) {
+    const std::u16string text = FromAnsi(bytes);
+    ASSERT_FALSE(text.empty());
+    EXPECT_GE(UpperCase(text.front()), 0x80) << std::hex << static_cast<int>(bytes[0] & 0xFF);
+    ++checked;
+  };
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    check(std::string(1, static_cast<char>(lead)));
+    for (unsigned trail = 0x01; trail <= 0xFF; ++trail) {
+      check(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+    }
+  }
+  EXPECT_EQ(checked, 128 * 256);
+}
+
+}  // namespace
+}  // namespace morvale::ini

@@ -1,0 +1,44 @@
+#include "ini/name.h"
+
+#include "ini/bytes.h"
+#include "platform/code_page.h"
+#include "platform/text_compare.h"
+
+namespace morvale::ini {
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::u16string Folded(std::string_view bytes) {
+  std::u16string units =
+      IsAscii(bytes) ? std::u16string(bytes.begin(), bytes.end()) : FromAnsi(bytes);
+  for (auto& unit : units) unit = UpperCase(unit);
+  return units;
+}
+
+}  // namespace
+
+IniName::IniName(std::string_view argument)
+    : bytes_(TrimSpaces(argument)), folded_(Folded(bytes_)) {}
+
+bool IniName::Matches(std::string_view name) const {
+  if (IsAscii(name)) {
+    // An ASCII name decodes to itself: compare without decoding.
+    if (name.size() != folded_.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (UpperCase(static_cast<char16_t>(name[i])) != folded_[i]) return false;
+    }
+    return true;
+  }
+  // A code page 932 name of n bytes decodes to between n/2 and n code units.
+  if (folded_.size() > name.size() || folded_.size() * 2 < name.size()) return false;
+  return Folded(name) == folded_;
+}
+
+}  // namespace morvale::ini

@@ -1,0 +1,126 @@
+#include "ini/read.h"
+
+#include <cstring>
+
+#include "ini/bytes.h"
+#include "ini/header_search.h"
+#include "ini/list.h"
+#include "ini/scan.h"
+
+namespace morvale::ini {
+
+namespace {
+
+// Windows behaviour QuotesAroundTheValueRemoved: one pair of equal quotes around the whole value.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
+
+std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
+                                          std::string_view key) {
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return std::nullopt;
+  const auto line = FindKey(text, *found, IniName(key));
+  if (!line) return std::nullopt;
+  // Windows behaviour ValueEndsAtANulByte: it is handed over as a NUL-terminated string.
+  const std::string_view value = Unquoted(line->value);
+  return value.substr(0, value.find('\0'));
+}
+
+uint32_t CopyString(std::string_view value, char* buffer, uint32_t size) {
+  if (size == 0) return 0;
+  const size_t count = CutWithoutSplitting(value, size - 1);
+  if (count > 0) std::memcpy(buffer, value.data(), count);
+  buffer[count] = '\0';
+  return static_cast<uint32_t>(count);
+}
+
+uint32_t ListSectionNames(std::string_view text, char* buffer, uint32_t size) {
+  ListWriter list(buffer, size);
+  for (size_t pos = FindHeaderLine(text, 0); pos != std::string_view::npos;) {
+    const Line header = ReadLine(text, pos);
+    list.Append(header.name);
+    list.EndItem();
+    pos = FindHeaderLine(text, header.next);
+  }
+  return list.Finish();
+}
+
+std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view section, char* buffer,
+                                     uint32_t size) {
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return std::nullopt;
+  ListWriter list(buffer, size);
+  ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
+    if (line.kind != LineKind::kKey) return;
+    list.Append(line.name);
+    list.EndItem();
+  });
+  return list.Finish();
+}
+
+uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size) {
+  ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
+  const auto found = FindSection(text, IniName(section));
+  if (!found) return list.Finish();
+  ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
+    list.Append(line.name);
+    if (line.kind == LineKind::kKey) {
+      list.Append("=");
+      list.Append(line.value);
+    }
+    list.EndItem();
+  });
+  return list.Finish();
+}
+
+uint32_t ParseInt(std::string_view value) {
+  size_t pos = 0;
+  bool negative = false;
+  if (pos < value.size() && (value[pos] == '+' || value[pos] == '-')) {
+    negative = value[pos] == '-';
+    ++pos;
+  }
+  uint32_t base = 10;
+  if (pos + 1 < value.size() && value[pos] == '0') {
+    switch (value[pos + 1]) {
+      case 'x':
+      case 'X':
+        base = 16;
+        break;
+      case 'o':
+      case 'O':
+        base = 8;
+        break;
+      case 'b':
+      case 'B':
+        base = 2;
+        break;
+      default:
+        break;
+    }
+    if (base != 10) pos += 2;
+  }
+  uint32_t result = 0;
+  for (; pos < value.size(); ++pos) {
+    const int digit = DigitValue(value[pos]);
+    if (digit >= static_cast<int>(base)) break;
+    result = result * base + static_cast<uint32_t>(digit);
+  }
+  return negative ? 0u - result : result;
+}
+
+}  // namespace morvale::ini

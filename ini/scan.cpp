@@ -1,0 +1,149 @@
+#include "ini/scan.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "ini/bytes.h"
+#include "ini/header_search.h"
+
+namespace morvale::ini {
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Flags the bytes of `word` that are zero; the lowest flag is always a true one.
+inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+
+// The first CR or LF at or after `pos`, or the end of the text; eight bytes at a time.
+size_t LineBreakAt(std::string_view text, size_t pos) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  while (pos + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, 8);
+    const uint64_t hits = ZeroBytes(word ^ (kOnes * '\r')) | ZeroBytes(word ^ (kOnes * '\n'));
+    if (hits != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return pos + static_cast<size_t>(std::countr_zero(hits)) / 8;
+      } else {
+        break;
+      }
+    }
+    pos += 8;
+  }
+  while (pos < size && data[pos] != '\r' && data[pos] != '\n') ++pos;
+  return pos;
+}
+
+}  // namespace
+
+LineSpan ScanLine(std::string_view text, size_t pos) {
+  LineSpan span;
+  span.begin = pos;
+  span.end = LineBreakAt(text, pos);
+  span.next = span.end;
+  if (span.next < text.size()) {
+    const bool crlf =
+        text[span.next] == '\r' && span.next + 1 < text.size() && text[span.next + 1] == '\n';
+    span.next += crlf ? 2 : 1;
+  }
+  span.first = pos;
+  while (span.first < span.end && IsBlank(text[span.first])) ++span.first;
+  return span;
+}
+
+Line ClassifyLine(std::string_view text, const LineSpan& span) {
+  Line line;
+  line.begin = span.begin;
+  line.end = span.end;
+  line.next = span.next;
+  if (span.is_blank()) return line;  // kBlank
+  const size_t first = span.first;
+  if (text[first] == ';') {
+    line.kind = LineKind::kComment;
+    return line;
+  }
+  if (text[first] == '[') {
+    // The name runs to the first ']' that is not a second byte, or to the end of the line.
+    line.kind = LineKind::kHeader;
+    const std::string_view content = text.substr(0, span.end);
+    const size_t close = FindChar(content, first + 1, ']');
+    const size_t name_end = close == std::string_view::npos ? span.end : close;
+    line.name = TrimBlanks(content.substr(first + 1, name_end - first - 1));
+    return line;
+  }
+  // '=' is never a second byte, so a plain byte search finds the first one.
+  const void* eq = std::memchr(text.data() + first, '=', span.end - first);
+  if (eq == nullptr) {
+    line.kind = LineKind::kText;
+    line.name = TrimBlanks(text.substr(first, span.end - first));
+    return line;
+  }
+  line.kind = LineKind::kKey;
+  const size_t eq_pos = static_cast<const char*>(eq) - text.data();
+  line.name = TrimBlanks(text.substr(first, eq_pos - first));
+  size_t value_begin = eq_pos + 1;
+  while (value_begin < span.end && IsBlank(text[value_begin])) ++value_begin;
+  line.value_begin = value_begin;
+  line.value = TrimBlanks(text.substr(value_begin, span.end - value_begin));
+  return line;
+}
+
+Line ReadLine(std::string_view text, size_t pos) { return ClassifyLine(text, ScanLine(text, pos)); }
+
+std::optional<Section> FindSection(std::string_view text, const IniName& name) {
+  // Until the section is found only headers are looked into, and only those whose name may match:
+  // a byte search finds them.
+  const HeaderFilter filter = HeaderFilter::ForName(name.bytes());
+  std::optional<Section> found;
+  for (size_t pos = FindHeaderLine(text, 0, filter); pos != std::string_view::npos;) {
+    const Line header = ReadLine(text, pos);
+    if (name.Matches(header.name)) {
+      found.emplace();
+      found->header = header;
+      break;
+    }
+    pos = FindHeaderLine(text, header.next, filter);
+  }
+  if (!found) return std::nullopt;
+  // The body runs to the next header of any name.
+  const size_t next_header = FindHeaderLine(text, found->header.next);
+  found->body_end = next_header == std::string_view::npos ? text.size() : next_header;
+  return found;
+}
+
+std::optional<Line> FirstEntry(std::string_view text, const Section& section) {
+  for (size_t pos = section.header.next; pos < section.body_end;) {
+    const LineSpan span = ScanLine(text, pos);
+    if (IsEntry(text, span)) return ClassifyLine(text, span);
+    pos = span.next;
+  }
+  return std::nullopt;
+}
+
+std::optional<Line> LastEntry(std::string_view text, const Section& section) {
+  std::optional<LineSpan> last;
+  ForEachSpan(text, section.header.next, section.body_end, [&](const LineSpan& span) {
+    if (IsEntry(text, span)) last = span;
+  });
+  if (!last) return std::nullopt;
+  return ClassifyLine(text, *last);
+}
+
+std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name) {
+  size_t pos = section.header.next;
+  while (pos < section.body_end) {
+    const LineSpan span = ScanLine(text, pos);
+    if (IsEntry(text, span)) {
+      const Line line = ClassifyLine(text, span);
+      if (line.kind == LineKind::kKey && name.Matches(line.name)) return line;
+    }
+    pos = span.next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvale::ini

@@ -1,0 +1,207 @@
+// The message boxes as real GTK dialogs on a private Xvfb: for each style, the title, the icon, the
+// buttons in Windows' order, which one is the default, and the result of Enter, Space, Escape, the
+// close button and a click.
+#include "ui/gtk/gtk_message_boxes.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <iterator>
+#include <string>
+
+#include "ui/gtk/dialog_driver.h"
+#include "ui/gtk/xvfb_display.h"
+
+namespace morvale {
+namespace {
+
+using testing::Action;
+using testing::FindOpenDialog;
+using testing::Seen;
+using testing::ShowAndAct;
+
+class GtkMessageBoxesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    display_ = new testing::XvfbDisplay();
+    if (!display_->name().empty()) {
+      setenv("DISPLAY", display_->name().c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("NO_AT_BRIDGE", "1", 1);
+      gtk_ready_ = gtk_init_check(nullptr, nullptr);
+    }
+  }
+  static void TearDownTestSuite() {
+    // GTK keeps its connection to the end of the process; the server goes first, and nothing
+    // speaks to it after the tests.
+    gtk_ready_ = false;
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (display_->missing()) GTEST_SKIP() << display_->reason();
+    ASSERT_FALSE(display_->name().empty()) << display_->reason();
+    ASSERT_TRUE(gtk_ready_) << "GTK did not open " << display_->name();
+  }
+
+ protected:
+  static testing::XvfbDisplay* display_;
+  static bool gtk_ready_;
+};
+
+testing::XvfbDisplay* GtkMessageBoxesTest::display_ = nullptr;
+bool GtkMessageBoxesTest::gtk_ready_ = false;
+
+constexpr char kOk[] = "OK";
+constexpr char kCancel[] = "キャンセル";
+
+TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
+  struct Case {
+    int32_t style;
+    const char* icon;  // "" for none
+    bool cancel;
+    const char* default_button;  // also the focused one
+  };
+  const Case cases[] = {
+      {0, "", false, kOk},
+      {16, "dialog-error", false, kOk},
+      {32, "dialog-question", false, kOk},
+      {48, "dialog-warning", false, kOk},
+      {64, "dialog-information", false, kOk},
+      {256 + 64, "dialog-information", false, kOk},  // no second button to be the default
+      {1, "", true, kOk},
+      {1 + 32, "dialog-question", true, kOk},
+      {1 + 256, "", true, kCancel},
+      {1 + 32 + 256, "dialog-question", true, kCancel},
+      {1 + 48 + 256, "dialog-warning", true, kCancel},
+  };
+  GtkMessageBoxes boxes;
+  for (const Case& c : cases) {
+    Seen seen;
+    ShowAndAct(boxes, u"本文", c.style, u"見出し", Action::kClickOk, &seen);
+    ASSERT_TRUE(seen.found) << "style " << c.style;
+    EXPECT_FALSE(seen.timed_out) << "style " << c.style << ": the box did not close by itself";
+    EXPECT_EQ(seen.icon, c.icon) << "style " << c.style;
+    EXPECT_EQ(seen.has_cancel, c.cancel) << "style " << c.style;
+    if (c.cancel) {
+      EXPECT_TRUE(seen.ok_left_of_cancel) << "style " << c.style << ": OK must come first";
+    }
+    EXPECT_EQ(seen.default_button, c.default_button) << "style " << c.style;
+    EXPECT_EQ(seen.focused_button, c.default_button) << "style " << c.style;
+  }
+}
+
+// Shows each box, does what the case says and checks the result and that the box is gone.
+struct ResultCase {
+  const char* name;
+  int32_t style;
+  Action action;
+  int32_t result;
+};
+
+void ExpectResults(const ResultCase* cases, size_t count) {
+  GtkMessageBoxes boxes;
+  for (size_t i = 0; i < count; ++i) {
+    const ResultCase& c = cases[i];
+    Seen seen;
+    const int32_t result = ShowAndAct(boxes, u"本文", c.style, u"見出し", c.action, &seen);
+    ASSERT_TRUE(seen.found) << c.name;
+    EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(FindOpenDialog(), nullptr) << c.name << ": the box is still open";
+  }
+}
+
+TEST_F(GtkMessageBoxesTest, EscapeAndCloseGiveCancel) {
+  const ResultCase cases[] = {
+      {"OK/Cancel, Escape", 1, Action::kEscape, 2},
+      {"OK/Cancel, close button", 1, Action::kClose, 2},
+      {"confirmation, Escape", 289, Action::kEscape, 2},
+      {"confirmation, close button", 289, Action::kClose, 2},
+      {"OK first as default, Escape", 33, Action::kEscape, 2},
+      {"OK first as default, close button", 33, Action::kClose, 2},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, OkOnlyBoxEscapeAndCloseGiveOk) {
+  const ResultCase cases[] = {
+      {"plain, Escape", 0, Action::kEscape, 1},
+      {"start-up error, Escape", 16, Action::kEscape, 1},
+      {"start-up error, close button", 16, Action::kClose, 1},
+      {"success, close button", 64, Action::kClose, 1},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, EnterAndSpacePressTheDefaultButton) {
+  const ResultCase cases[] = {
+      {"confirmation, Enter", 289, Action::kEnter, 2},
+      {"confirmation, Space", 289, Action::kSpace, 2},
+      {"OK/Cancel with OK default, Enter", 33, Action::kEnter, 1},
+      {"OK/Cancel with OK default, Space", 33, Action::kSpace, 1},
+      {"run error, Enter", 48, Action::kEnter, 1},
+      {"success, Space", 64, Action::kSpace, 1},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, ClickedButtonIsTheResult) {
+  const ResultCase cases[] = {
+      {"confirmation, OK", 289, Action::kClickOk, 1},
+      {"confirmation, Cancel", 289, Action::kClickCancel, 2},
+      {"OK/Cancel, Cancel", 1, Action::kClickCancel, 2},
+      {"OK-only, OK", 64, Action::kClickOk, 1},
+  };
+  ExpectResults(cases, std::size(cases));
+}
+
+TEST_F(GtkMessageBoxesTest, CaptionAndLines) {
+  struct Case {
+    const char* name;
+    std::u16string prompt;
+    std::optional<std::u16string> caption;
+    std::string title;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"caption given", u"変更が正常に終了しました", u"変更正常終了", "変更正常終了",
+       "変更が正常に終了しました"},
+      {"no caption: the application title", u"エラー番号：75\r\nエラー詳細：x", std::nullopt,
+       "Morvale", "エラー番号：75\nエラー詳細：x"},
+      {"CR LF, lone LF and lone CR are line breaks", u"a\r\nb\nc\rd", u"t", "t", "a\nb\nc\nd"},
+  };
+  GtkMessageBoxes boxes;
+  for (const Case& c : cases) {
+    Seen seen;
+    ShowAndAct(boxes, c.prompt, 0, c.caption, Action::kEnter, &seen);
+    ASSERT_TRUE(seen.found) << c.name;
+    EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
+    EXPECT_EQ(seen.title, c.title) << c.name;
+    EXPECT_EQ(seen.text, c.text) << c.name;
+  }
+}
+
+TEST_F(GtkMessageBoxesTest, ModalToTheOwnerOrFreeStanding) {
+  GtkWidget* owner = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(owner);
+  struct Case {
+    const char* name;
+    GtkWindow* owner;
+  };
+  const Case cases[] = {{"with the main window", GTK_WINDOW(owner)}, {"before it", nullptr}};
+  GtkMessageBoxes boxes;
+  for (const Case& c : cases) {
+    boxes.SetOwner(c.owner);
+    Seen seen;
+    ShowAndAct(boxes, u"本文", 289, u"確認", Action::kEscape, &seen);
+    ASSERT_TRUE(seen.found) << c.name;
+    EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
+    EXPECT_TRUE(seen.modal) << c.name;
+    EXPECT_EQ(seen.transient_for, c.owner) << c.name;
+  }
+  gtk_widget_destroy(owner);
+}
+
+}  // namespace
+}  // namespace morvale

@@ -1,0 +1,48 @@
+// Morvale.exe's entry point: the program's one start-up (app/program_start.h) with the Win32 window
+// and its message loop.
+#include <windows.h>
+// commctrl.h needs the types of windows.h.
+#include <commctrl.h>
+
+#include <functional>
+
+#include "app/program_start.h"
+#include "platform/platform_services.h"
+#include "ui/win32/program_folder.h"
+#include "ui/win32/win32_form_window.h"
+#include "ui/win32/win32_message_boxes.h"
+
+namespace morvale {
+namespace {
+
+int Run(HINSTANCE instance, int show_command) {
+  // The manifest asks for common controls 6; registering their classes gives the visual styles.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  Win32MessageBoxes boxes;
+  SetProcessPlatform(PlatformServices{nullptr, &boxes});
+  Win32FormWindow window(instance);
+  // The load step runs before the window exists, so the start-up error has no window behind it.
+  return RunProgram(ProcessPlatform(), window, ProgramFolder(),
+                    [&](const std::function<void()>& click) {
+                      if (!window.Create(click, show_command)) return false;
+                      boxes.SetOwner(window.hwnd());
+                      MSG message;
+                      BOOL got;
+                      while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+                        if (got == -1) return false;
+                        if (window.PreTranslate(&message)) continue;
+                        TranslateMessage(&message);
+                        DispatchMessageW(&message);
+                      }
+                      return true;
+                    });
+}
+
+}  // namespace
+}  // namespace morvale
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
+  return morvale::Run(instance, show_command);
+}
