@@ -58,6 +58,13 @@ TaxKeys ReadTaxKeys(const fs::path& path) {
 }
 
 bool IsEngineTemporaryName(std::string_view name, std::string_view base) {
+  // A base too long for the name to fit in 255 bytes is cut, never inside a UTF-8 sequence.
+  constexpr size_t kExtra = 1 + std::string_view(".morvale-tmp-XXXXXX").size();
+  if (base.size() + kExtra > 255) {
+    size_t cut = 255 - kExtra;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base = base.substr(0, cut);
+  }
   const std::string prefix = "." + std::string(base) + ".morvale-tmp-";
   if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
   return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {

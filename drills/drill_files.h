@@ -28,7 +28,8 @@ std::string SystemFileText(size_t size, const TaxKeys& keys);
 // The two keys as GetPrivateProfileStringA reads them from `path` ("" when missing).
 TaxKeys ReadTaxKeys(const std::filesystem::path& path);
 
-// True for a name the engine gives its temporary files when it replaces the file named `base`.
+// True for a name the engine gives its temporary files when it replaces the file named `base`
+// (cut short when the name would pass 255 bytes).
 bool IsEngineTemporaryName(std::string_view name, std::string_view base);
 
 // True when `name` matches the program's system-file pattern, tested by RegExp as the pattern
