@@ -119,14 +119,15 @@ class RealIniFileOps : public IniFileOps {
   int LockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
+    // Polled, not blocking, so that the wait has a bound. The holder of a busy folder releases
+    // it only between two of its writes, for a few microseconds: short pauses give a waiter many
+    // chances at that gap, so that a steady writer does not starve it.
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto pause = std::chrono::microseconds(200);
     for (;;) {
       if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(20000));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     const int error = errno;
     close(fd);
