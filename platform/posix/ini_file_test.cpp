@@ -257,6 +257,39 @@ TEST(IniFileTest, FolderLockTakenInAReadOnlyFolder) {
   chmod(file.parent_path().c_str(), 0755);
 }
 
+// In place (here: a second hard link) the steps are: open the existing file, make room for any
+// growth before the first changed byte is written, one write from that byte on, cut, data flush.
+TEST(IniFileTest, InPlaceWriteMakesRoomFirstThenWritesOnceFromTheFirstChangedByte) {
+  struct Case {
+    const char* value;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"newer",
+       {Step::kOpenExisting, Step::kAllocate, Step::kWriteAt, Step::kTruncate, Step::kSyncData,
+        Step::kClose}},
+      {"n", {Step::kOpenExisting, Step::kWriteAt, Step::kTruncate, Step::kSyncData, Step::kClose}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path file = dir.Write("a.ini", kOriginal);
+    fs::create_hard_link(file, dir.path() / "b.ini");
+    FaultyFileOps ops;
+    ASSERT_EQ(SetKey(ops, file, c.value), 1) << c.value;
+    EXPECT_EQ(LastWriteReport().path, WritePath::kInPlace) << c.value;
+    std::vector<Step> steps;
+    for (const Call& call : ops.calls()) {
+      if (std::find(std::begin(kInPlaceSteps), std::end(kInPlaceSteps), call.step) !=
+              std::end(kInPlaceSteps) ||
+          (!steps.empty() && call.step == Step::kClose)) {
+        steps.push_back(call.step);
+      }
+    }
+    EXPECT_EQ(steps, c.steps) << c.value;
+    EXPECT_EQ(ReadFileBytes(dir.path() / "b.ini"), "[s]\r\nk=" + std::string(c.value) + "\r\n");
+  }
+}
+
 TEST(IniFileTest, NativeFileNameDecodesThenMapsBackslashes) {
   struct Case {
     const char* label;
