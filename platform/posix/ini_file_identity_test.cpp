@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ std::string Describe(const Properties& p) {
     out += " " + name + "(" + std::to_string(value.size()) + ")";
   return out;
 }
+
+void PrintTo(const Properties& p, std::ostream* os) { *os << Describe(p); }
 
 Properties Read(const fs::path& file) {
   Properties p;
@@ -175,6 +178,18 @@ const Case kCases[] = {
        return Fixture{file, ""};
      },
      WritePath::kReplace, WritePath::kReplace},
+    {"no access list, in a folder whose default list would give a new file one",
+     [](const fs::path& d, const Writer& w, uid_t other) {
+       Folder(d / "f", 0755, w.uid, w.gid);
+       const fs::path file = File(d / "f/sysdat.ini", 0644, w.uid, w.gid);
+       const std::string acl = AccessListGranting(other);
+       if (setxattr((d / "f").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) !=
+           0) {
+         return Fixture{file, std::string("default access lists: ") + std::strerror(errno)};
+       }
+       return Fixture{file, ""};
+     },
+     WritePath::kReplace, WritePath::kReplace},
     {"two hard links",
      [](const fs::path& d, const Writer& w, uid_t) {
        Folder(d / "f", 0755, w.uid, w.gid);
@@ -264,8 +279,7 @@ void RunTable(const Writer& writer, const char* who, uid_t other) {
     EXPECT_EQ(r.result, 1) << label;
     EXPECT_EQ(ReadFileBytes(fixture.file), kWritten) << label;
     const Properties after = Read(fixture.file);
-    EXPECT_EQ(after, before) << label << "\n before: " << Describe(before)
-                             << "\n after:  " << Describe(after);
+    EXPECT_EQ(after, before) << label;
     const WritePath expected = writer.drop ? c.as_user : c.as_root;
     EXPECT_EQ(r.path, expected) << label << ": took " << PathName(r.path) << " (" << r.reason
                                 << ")";
