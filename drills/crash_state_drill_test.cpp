@@ -43,6 +43,8 @@ void Print(const char* what, const CrashFigures& f) {
       "%zu damaged, %zu torn (allowed in place)\n",
       what, f.writes, f.in_place_writes, f.points, f.states, f.damaged, f.torn);
   for (const std::string& d : f.damage) std::printf("  %s\n", d.c_str());
+  for (const std::string& t : f.torn_kinds)
+    std::printf("  torn, allowed in place: %s\n", t.c_str());
 }
 
 // Records the subject in `mode` under strace; the recording's text, or "" with *skip saying why.

@@ -270,6 +270,21 @@ std::string Describe(const std::optional<std::string>& bytes, const Span& span) 
   return std::to_string(bytes->size()) + " bytes, neither the old file nor the new one";
 }
 
+// A torn state as its length and, page by page, whether it is the old file's (O), the new one's
+// (N), both (=, alike in both) or neither (?).
+std::string TornKind(const std::string& bytes, const Span& span) {
+  const std::string& old_bytes = span.old_bytes.value_or("");
+  const std::string& new_bytes = span.new_bytes.value_or("");
+  std::string pages;
+  for (size_t at = 0; at < bytes.size(); at += kPage) {
+    const std::string page = bytes.substr(at, kPage);
+    const bool is_old = old_bytes.compare(at, kPage, page) == 0 && at < old_bytes.size();
+    const bool is_new = new_bytes.compare(at, kPage, page) == 0 && at < new_bytes.size();
+    pages += is_old && is_new ? '=' : is_old ? 'O' : is_new ? 'N' : '?';
+  }
+  return std::to_string(bytes.size()) + " bytes, pages " + pages;
+}
+
 }  // namespace
 
 CrashFigures CheckCrashStates(const Recording& rec,
@@ -347,6 +362,11 @@ CrashFigures CheckCrashStates(const Recording& rec,
           if (old_ok || new_ok) continue;
           if (started && !returned[paths[t]] && s.in_place && bytes) {
             torn = true;
+            const std::string kind = TornKind(*bytes, s);
+            if (std::find(figures.torn_kinds.begin(), figures.torn_kinds.end(), kind) ==
+                figures.torn_kinds.end()) {
+              figures.torn_kinds.push_back(kind);
+            }
             continue;
           }
           note("after line " + std::to_string(rec.events[k].line) + ": " + NameOf(paths[t]) +

@@ -22,13 +22,14 @@
 namespace morvale::drills {
 
 struct CrashFigures {
-  size_t writes = 0;                // engine writes found in the recording
-  size_t in_place_writes = 0;       // of them, written in place
-  size_t points = 0;                // crash points: one after each call from the first write on
-  size_t states = 0;                // states built and checked
-  size_t damaged = 0;               // states that break the rules above
-  size_t torn = 0;                  // in-place states neither old nor new (allowed there)
-  std::vector<std::string> damage;  // the first few damaged states, described
+  size_t writes = 0;                    // engine writes found in the recording
+  size_t in_place_writes = 0;           // of them, written in place
+  size_t points = 0;                    // crash points: one after each call from the first write on
+  size_t states = 0;                    // states built and checked
+  size_t damaged = 0;                   // states that break the rules above
+  size_t torn = 0;                      // in-place states neither old nor new (allowed there)
+  std::vector<std::string> damage;      // the first few damaged states, described
+  std::vector<std::string> torn_kinds;  // each kind of torn state: length and which pages are new
 };
 
 // `readable` says whether the engine reads a file of these bytes as a whole system file.
