@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <regex>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "platform/runtime_error.h"
 #include "platform/text_compare.h"
