@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/message_box.h"
 #include "ui/gtk/dialog_driver.h"
 #include "ui/gtk/xvfb_display.h"
 
@@ -54,6 +55,8 @@ bool GtkMessageBoxesTest::gtk_ready_ = false;
 
 constexpr char kOk[] = "OK";
 constexpr char kCancel[] = "キャンセル";
+// The style of the program's confirmation box.
+constexpr int32_t kConfirmStyle = kMbOkCancel + kMbQuestion + kMbDefaultButton2;
 
 TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
   struct Case {
@@ -63,17 +66,18 @@ TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
     const char* default_button;  // also the focused one
   };
   const Case cases[] = {
-      {0, "", false, kOk},
-      {16, "dialog-error", false, kOk},
-      {32, "dialog-question", false, kOk},
-      {48, "dialog-warning", false, kOk},
-      {64, "dialog-information", false, kOk},
-      {256 + 64, "dialog-information", false, kOk},  // no second button to be the default
-      {1, "", true, kOk},
-      {1 + 32, "dialog-question", true, kOk},
-      {1 + 256, "", true, kCancel},
-      {1 + 32 + 256, "dialog-question", true, kCancel},
-      {1 + 48 + 256, "dialog-warning", true, kCancel},
+      {kMbOkOnly, "", false, kOk},
+      {kMbCritical, "dialog-error", false, kOk},
+      {kMbQuestion, "dialog-question", false, kOk},
+      {kMbExclamation, "dialog-warning", false, kOk},
+      {kMbInformation, "dialog-information", false, kOk},
+      // No second button to be the default.
+      {kMbInformation + kMbDefaultButton2, "dialog-information", false, kOk},
+      {kMbOkCancel, "", true, kOk},
+      {kMbOkCancel + kMbQuestion, "dialog-question", true, kOk},
+      {kMbOkCancel + kMbDefaultButton2, "", true, kCancel},
+      {kConfirmStyle, "dialog-question", true, kCancel},
+      {kMbOkCancel + kMbExclamation + kMbDefaultButton2, "dialog-warning", true, kCancel},
   };
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
@@ -114,44 +118,45 @@ void ExpectResults(const ResultCase* cases, size_t count) {
 
 TEST_F(GtkMessageBoxesTest, EscapeAndCloseGiveCancel) {
   const ResultCase cases[] = {
-      {"OK/Cancel, Escape", 1, Action::kEscape, 2},
-      {"OK/Cancel, close button", 1, Action::kClose, 2},
-      {"confirmation, Escape", 289, Action::kEscape, 2},
-      {"confirmation, close button", 289, Action::kClose, 2},
-      {"OK first as default, Escape", 33, Action::kEscape, 2},
-      {"OK first as default, close button", 33, Action::kClose, 2},
+      {"OK/Cancel, Escape", kMbOkCancel, Action::kEscape, kMbResultCancel},
+      {"OK/Cancel, close button", kMbOkCancel, Action::kClose, kMbResultCancel},
+      {"confirmation, Escape", kConfirmStyle, Action::kEscape, kMbResultCancel},
+      {"confirmation, close button", kConfirmStyle, Action::kClose, kMbResultCancel},
+      {"OK first as default, Escape", kMbOkCancel + kMbQuestion, Action::kEscape, kMbResultCancel},
+      {"OK first as default, close button", kMbOkCancel + kMbQuestion, Action::kClose,
+       kMbResultCancel},
   };
   ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, OkOnlyBoxEscapeAndCloseGiveOk) {
   const ResultCase cases[] = {
-      {"plain, Escape", 0, Action::kEscape, 1},
-      {"start-up error, Escape", 16, Action::kEscape, 1},
-      {"start-up error, close button", 16, Action::kClose, 1},
-      {"success, close button", 64, Action::kClose, 1},
+      {"plain, Escape", kMbOkOnly, Action::kEscape, kMbResultOk},
+      {"start-up error, Escape", kMbCritical, Action::kEscape, kMbResultOk},
+      {"start-up error, close button", kMbCritical, Action::kClose, kMbResultOk},
+      {"success, close button", kMbInformation, Action::kClose, kMbResultOk},
   };
   ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, EnterAndSpacePressTheDefaultButton) {
   const ResultCase cases[] = {
-      {"confirmation, Enter", 289, Action::kEnter, 2},
-      {"confirmation, Space", 289, Action::kSpace, 2},
-      {"OK/Cancel with OK default, Enter", 33, Action::kEnter, 1},
-      {"OK/Cancel with OK default, Space", 33, Action::kSpace, 1},
-      {"run error, Enter", 48, Action::kEnter, 1},
-      {"success, Space", 64, Action::kSpace, 1},
+      {"confirmation, Enter", kConfirmStyle, Action::kEnter, kMbResultCancel},
+      {"confirmation, Space", kConfirmStyle, Action::kSpace, kMbResultCancel},
+      {"OK/Cancel with OK default, Enter", kMbOkCancel + kMbQuestion, Action::kEnter, kMbResultOk},
+      {"OK/Cancel with OK default, Space", kMbOkCancel + kMbQuestion, Action::kSpace, kMbResultOk},
+      {"run error, Enter", kMbExclamation, Action::kEnter, kMbResultOk},
+      {"success, Space", kMbInformation, Action::kSpace, kMbResultOk},
   };
   ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, ClickedButtonIsTheResult) {
   const ResultCase cases[] = {
-      {"confirmation, OK", 289, Action::kClickOk, 1},
-      {"confirmation, Cancel", 289, Action::kClickCancel, 2},
-      {"OK/Cancel, Cancel", 1, Action::kClickCancel, 2},
-      {"OK-only, OK", 64, Action::kClickOk, 1},
+      {"confirmation, OK", kConfirmStyle, Action::kClickOk, kMbResultOk},
+      {"confirmation, Cancel", kConfirmStyle, Action::kClickCancel, kMbResultCancel},
+      {"OK/Cancel, Cancel", kMbOkCancel, Action::kClickCancel, kMbResultCancel},
+      {"OK-only, OK", kMbInformation, Action::kClickOk, kMbResultOk},
   };
   ExpectResults(cases, std::size(cases));
 }
@@ -174,7 +179,7 @@ TEST_F(GtkMessageBoxesTest, CaptionAndLines) {
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
     Seen seen;
-    ShowAndAct(boxes, c.prompt, 0, c.caption, Action::kEnter, &seen);
+    ShowAndAct(boxes, c.prompt, kMbOkOnly, c.caption, Action::kEnter, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
     EXPECT_EQ(seen.title, c.title) << c.name;
@@ -194,7 +199,7 @@ TEST_F(GtkMessageBoxesTest, ModalToTheOwnerOrFreeStanding) {
   for (const Case& c : cases) {
     boxes.SetOwner(c.owner);
     Seen seen;
-    ShowAndAct(boxes, u"本文", 289, u"確認", Action::kEscape, &seen);
+    ShowAndAct(boxes, u"本文", kConfirmStyle, u"確認", Action::kEscape, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
     EXPECT_TRUE(seen.modal) << c.name;
