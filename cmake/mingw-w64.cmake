@@ -1,25 +1,5 @@
-# Toolchain for Morvale.exe: 64-bit Windows, cross-built with Debian's mingw-w64 (the posix thread
-# model, for std::thread and friends), linked statically so the program needs no libgcc, libstdc++
-# or winpthread DLL beside it. Tests built with it run under wine (see ui/win32/wine_tests/).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(MORVALE_MINGW_TRIPLET x86_64-w64-mingw32)
-find_program(CMAKE_C_COMPILER NAMES ${MORVALE_MINGW_TRIPLET}-gcc-posix ${MORVALE_MINGW_TRIPLET}-gcc
-             REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${MORVALE_MINGW_TRIPLET}-g++-posix ${MORVALE_MINGW_TRIPLET}-g++
-             REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${MORVALE_MINGW_TRIPLET}-windres REQUIRED)
-find_program(CMAKE_STRIP NAMES ${MORVALE_MINGW_TRIPLET}-strip)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MORVALE_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Everything static, the C++ run time included.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Test programs run through wine; the wrapper insists on a prefix of its own (never ~/.wine).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../ui/win32/wine_tests/wine-run)
+# Toolchain for the shipped Morvale.exe: 32-bit x86 Windows (i686), which runs on 32-bit and 64-bit
+# Windows 7 SP1 and later alike. Cross-built with Debian's mingw-w64; see mingw-w64-common.cmake.
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(MORVALE_MINGW_TRIPLET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

@@ -1,5 +1,7 @@
 #include "ui/win32/label.h"
 
+#include "ui/win32/window_procedure_guard.h"
+
 namespace morvale {
 
 namespace {
@@ -41,18 +43,9 @@ const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-void Paint(HWND window) {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(window, &paint);
-  RECT client;
-  GetClientRect(window, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-
-  const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(window, 0));
-  const HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-
+// Draws the text's lines in `font` (null: the DC's) into `client` of `dc`. The lines are made in
+// memory, which can fail (std::bad_alloc).
+void DrawLines(HWND window, HDC dc, HFONT font, const RECT& client) {
   // The line height is the character height: |lfHeight| for a font made by character height.
   LOGFONTW logical{};
   TEXTMETRICW metrics{};
@@ -79,12 +72,30 @@ void Paint(HWND window) {
                 nullptr);
     y += line_height;
   }
+}
 
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+
+  const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(window, 0));
+  const HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  // The paint is ended whatever happens to the text: a label without its lines beats a device
+  // context never given back.
+  try {
+    DrawLines(window, dc, font, client);
+  } catch (...) {
+  }
   if (old_font != nullptr) SelectObject(dc, old_font);
   EndPaint(window, &paint);
 }
 
-LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
+LRESULT HandleLabelMessage(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
   switch (message) {
     case WM_PAINT:
       Paint(window);
@@ -107,6 +118,11 @@ LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM w_param, LPARAM l_p
     default:
       return DefWindowProcW(window, message, w_param, l_param);
   }
+}
+
+LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
+  return GuardedMessage(window, message, w_param, l_param,
+                        [=] { return HandleLabelMessage(window, message, w_param, l_param); });
 }
 
 }  // namespace

@@ -96,17 +96,68 @@ TEST(ResourcesVersionTest, VersionInformationNamesTheProduct) {
   EXPECT_EQ(dotted, MORVALE_VERSION);
 }
 
-TEST_F(ResourcesTest, ManifestAsksForVisualStylesDpiAwarenessAndNoElevation) {
+// The value of attribute `name` of the first element `<element ...>` of `xml` that carries
+// `marker` among its attributes; "<none>" when there is no such element or attribute.
+std::string AttributeOf(const std::string& xml, const std::string& element,
+                        const std::string& marker, const std::string& name) {
+  for (size_t at = xml.find("<" + element + " "); at != std::string::npos;
+       at = xml.find("<" + element + " ", at + 1)) {
+    const std::string tag = xml.substr(at, xml.find('>', at) - at);
+    if (tag.find(marker) == std::string::npos) continue;
+    const size_t value = tag.find(" " + name + "=\"");
+    if (value == std::string::npos) return "<none>";
+    const size_t begin = value + name.size() + 3;
+    return tag.substr(begin, tag.find('"', begin) - begin);
+  }
+  return "<none>";
+}
+
+// The manifest the loader reads (resource 24, ID 1) names the program's own architecture (x86 for
+// the 32-bit program: Windows refuses to start one whose manifest says amd64), asks for common
+// controls 6, per-monitor DPI awareness, and no elevation and no file virtualisation (asInvoker:
+// a refused write is reported, never redirected to the user's VirtualStore).
+TEST_F(ResourcesTest, ManifestNamesTheArchitectureAndAsksForStylesDpiAndNoElevation) {
   const std::string manifest = Resource(MAKEINTRESOURCEW(24), 1);
   ASSERT_FALSE(manifest.empty());
+  const char* architecture = sizeof(void*) == 4 ? "x86" : "amd64";
+  const struct {
+    const char* what;
+    std::string actual;
+    std::string expected;
+  } cases[] = {
+      {"the program's architecture",
+       AttributeOf(manifest, "assemblyIdentity", "name=\"Morvale\"", "processorArchitecture"),
+       architecture},
+      {"the program's type", AttributeOf(manifest, "assemblyIdentity", "name=\"Morvale\"", "type"),
+       "win32"},
+      {"common controls version",
+       AttributeOf(manifest, "assemblyIdentity", "Microsoft.Windows.Common-Controls", "version"),
+       "6.0.0.0"},
+      {"common controls architecture",
+       AttributeOf(manifest, "assemblyIdentity", "Microsoft.Windows.Common-Controls",
+                   "processorArchitecture"),
+       "*"},
+      {"common controls key",
+       AttributeOf(manifest, "assemblyIdentity", "Microsoft.Windows.Common-Controls",
+                   "publicKeyToken"),
+       "6595b64144ccf1df"},
+      {"execution level", AttributeOf(manifest, "requestedExecutionLevel", "level=", "level"),
+       "asInvoker"},
+      {"UI access", AttributeOf(manifest, "requestedExecutionLevel", "level=", "uiAccess"),
+       "false"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+
   const char* wanted[] = {
-      "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-      "<requestedExecutionLevel level=\"asInvoker\"",
-      ">PerMonitorV2, PerMonitor</dpiAwareness>",
-      ">true/pm</dpiAware>",
+      ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
+      "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // Windows 7
   };
   for (const char* text : wanted) {
     EXPECT_NE(manifest.find(text), std::string::npos) << text;
+  }
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(manifest.find("amd64"), std::string::npos)
+        << "the 32-bit program's manifest names amd64";
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/runtime_error.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/label.h"
+#include "ui/win32/window_procedure_guard.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0  // sent to per-monitor aware windows; older headers lack the name
@@ -191,7 +192,8 @@ LRESULT CALLBACK Win32FormWindow::WindowProc(HWND window, UINT message, WPARAM w
     return DefWindowProcW(window, message, w_param, l_param);
   }
   if (self->window_ == nullptr) self->window_ = window;
-  return self->Handle(message, w_param, l_param);
+  return GuardedMessage(window, message, w_param, l_param,
+                        [&] { return self->Handle(message, w_param, l_param); });
 }
 
 LRESULT Win32FormWindow::Handle(UINT message, WPARAM w_param, LPARAM l_param) {

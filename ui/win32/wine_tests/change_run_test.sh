@@ -23,7 +23,7 @@ expect_rates() {  # expect_rates WHAT EXCISE OLD
 }
 
 launch
-wait_for window "$main_title" 20 || { fail "no main window"; finish; }
+wait_for window "$main_title" || { fail "no main window"; finish; }
 check_eq "client area at 96 DPI" "437 176" "$(fact client)"
 check_eq "screen DPI" 96 "$(fact system-dpi)"
 check_eq "button place in the client area" "120 112 193 49" "$(button_in_client)"
@@ -35,20 +35,19 @@ check_eq "label" "Vanteo賃貸版の消費税率を１０％に変更します�
 
 ※変更されるのはVanteo内の設定用消費税です。
 実データの変更作業はツールでは行いませんのでご注意ください。" "$(fact label)"
-sleep 0.5
 shoot main-window "$main_title"
 
 # Enter presses the focused button; Escape on the confirmation is Cancel.
 confirm=変更実行の確認
-key_to "$main_title" Return
-if wait_for box "$confirm" 10; then
+key_to window "$main_title" Return
+if wait_for box "$confirm"; then
   check_eq "confirmation: owner" "$main_title" "$(fact owner)"
   check_eq "confirmation: icon" question "$(fact icon)"
   check_eq "confirmation: text" "変更を実施しますが、よろしいですか？" "$(fact text)"
   check_eq "confirmation: buttons" "OK キャンセル" "$(fact button | cut -d' ' -f5- | paste -sd' ')"
   shoot confirmation "$confirm"
-  key_to "$confirm" Escape
-  wait_gone box "$confirm" 10 || fail "Escape left the confirmation open"
+  key_to box "$confirm" Escape
+  wait_gone box "$confirm" || fail "Escape left the confirmation open"
 else
   fail "Enter on the main window showed no confirmation"
 fi
@@ -60,17 +59,17 @@ check_eq "window enabled after Cancel" 1 "$(fact enabled)"
 probe_out window "$main_title"
 click_button "実　行"
 success=変更正常終了
-if wait_for box "$confirm" 10; then
+if wait_for box "$confirm"; then
   click_button OK
-  if wait_for box "$success" 20; then
+  if wait_for box "$success"; then
     check_eq "success: owner" "$main_title" "$(fact owner)"
     check_eq "success: owner disabled during the run" 0 "$(fact owner-enabled)"
     check_eq "success: icon" information "$(fact icon)"
     check_eq "success: text" "変更が正常に終了しました" "$(fact text)"
     check_eq "success: buttons" OK "$(fact button | cut -d' ' -f5-)"
     shoot success "$success"
-    key_to "$success" Return
-    wait_gone box "$success" 10 || fail "Enter left the success box open"
+    key_to box "$success" Return
+    wait_gone box "$success" || fail "Enter left the success box open"
   else
     fail "no success box after OK"
   fi
@@ -89,7 +88,7 @@ probe_out window "$main_title"
 check_eq "window enabled again" 1 "$(fact enabled)"
 check_eq "button has the focus again" 1 "$(fact focus-on-button)"
 
-key_to "$main_title" alt+F4
-wait_exit 20
+key_to window "$main_title" alt+F4
+wait_exit
 check_eq "exit status after closing" 0 "$exit_status"
 finish

@@ -29,7 +29,7 @@ for case_line in "144 656 264 180 168 290 74 150" "192 874 352 240 224 386 98 20
   echo "== $dpi DPI"
   set_dpi "$dpi"
   launch
-  if ! wait_for window "$main_title" 20; then
+  if ! wait_for window "$main_title"; then
     fail "$dpi DPI: no main window"
     continue
   fi
@@ -37,10 +37,9 @@ for case_line in "144 656 264 180 168 290 74 150" "192 874 352 240 224 386 98 20
   check_eq "$dpi DPI: client area" "$width $height" "$(fact client)"
   check_eq "$dpi DPI: button place" "$bx $by $bw $bh" "$(button_in_client)"
   check_eq "$dpi DPI: label lines" 5 "$(fact label | wc -l)"
-  sleep 0.5
   shoot "main-window-$percent" "$main_title"
-  key_to "$main_title" alt+F4
-  wait_exit 20
+  key_to window "$main_title" alt+F4
+  wait_exit
   check_eq "$dpi DPI: exit status" 0 "$exit_status"
 done
 finish

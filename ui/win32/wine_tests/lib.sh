@@ -2,15 +2,22 @@
 # prefix (the test run's, or one of the test's own), a temporary installation folder, the program
 # started and ended, its windows found, read (probe.exe), driven (xdotool) and photographed.
 # Every test sources this, sets `exe` and `probe` from its arguments, and ends with `finish`.
+# shellcheck shell=bash
 set -uo pipefail
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$lib_dir/../../.." && pwd)
 # shellcheck source=scripts/xvfb.sh
 . "$source_dir/scripts/xvfb.sh"
+# shellcheck disable=SC2034  # used by the tests that source this
 main_title=消費税率１０％コンバートツール
 failures=0
 cleanups=()
+# No wait here is a fixed time, which a loaded machine can exceed: each ends when what it waits for
+# is there, fails at once when the program it waits on has ended, and otherwise runs at most to the
+# test's own deadline. Past it the test fails by itself, naming what it waited for, well before
+# CTest's time-out (180 s) would kill it and its clean-up with it.
+test_deadline=$((SECONDS + ${MORVALE_TEST_SECONDS:-150}))
 
 skip() {
   echo "SKIP: $*"
@@ -54,7 +61,8 @@ setup() {
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   [ -f "$exe" ] || skip "no $exe: build the windows preset first"
-  tmp=$(mktemp -d /tmp/morvale-wine-gui-XXXXXX)
+  # Under wine_tests/run, TMPDIR is the run's folder, which the run removes whatever became of us.
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/morvale-wine-gui-XXXXXX")
   cleanups+=("rm -rf '$tmp'")
   artifacts=${MORVALE_ARTIFACTS:-${3:-$(cd "$(dirname "$exe")" && pwd)/artifacts}}
   mkdir -p "$artifacts"
@@ -122,22 +130,45 @@ ini_value() {
 launch() {
   (cd "$inst" && exec wine Morvale.exe) >"$tmp/program.log" 2>&1 </dev/null &
   program_pid=$!
+  exit_status=
   cleanups+=("kill $program_pid")
 }
 
-# wait_exit SECONDS: waits for the program's end and sets $exit_status (124 when it did not end).
-wait_exit() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program_pid" 2>/dev/null; then
-    exit_status=124
-    return
-  fi
+# program_running: true while the program last launched runs. Once it has ended, its exit status
+# is in $exit_status.
+program_running() {
+  [ -n "${program_pid:-}" ] || return 1
+  kill -0 "$program_pid" 2>/dev/null && return 0
   wait "$program_pid"
   exit_status=$?
+  program_pid=
+  return 1
+}
+
+program_ended() { ! program_running; }
+
+# wait_until WHAT COMMAND...: runs COMMAND until it succeeds. False, saying so, when the program
+# ended first (unless COMMAND waits for just that); at the test's deadline the test fails, naming
+# WHAT, and ends.
+wait_until() {
+  local what=$1 started=$SECONDS
+  shift
+  until "$@"; do
+    if [ "$1" != program_ended ] && ! program_running && [ -n "${exit_status:-}" ]; then
+      echo "wait: no $what: the program ended (exit status $exit_status) after $((SECONDS - started)) s" >&2
+      return 1
+    fi
+    if [ "$SECONDS" -ge "$test_deadline" ]; then
+      fail "no $what within the test's time ($((SECONDS - started)) s waited)"
+      finish
+    fi
+    sleep 0.1
+  done
+}
+
+# wait_exit: waits for the program's end and sets $exit_status.
+wait_exit() {
+  wait_until "end of the program" program_ended
 }
 
 # probe_out KIND NAME: probe.exe's report of the window or box named NAME, in $tmp/probe.txt;
@@ -151,14 +182,23 @@ fact() {
   sed -n "s/^$1 //p" "$tmp/probe.txt"
 }
 
-# wait_for KIND NAME SECONDS: waits until probe.exe finds the window or box.
+# shown_and_painted KIND NAME: the window or box is there with nothing left to paint, so what the
+# probe reads of it (its icon is read from the screen) is what the user sees.
+shown_and_painted() {
+  probe_out "$1" "$2" && [ "$(fact painted)" == 1 ]
+}
+
+# wait_for KIND NAME: waits until probe.exe finds the window or box, painted; its report is then
+# the last one. False (saying what it waited for) when the program ended without it.
 wait_for() {
-  local i
-  for ((i = 0; i < $3 * 4; i++)); do
-    probe_out "$1" "$2" && return 0
-    sleep 0.25
-  done
-  return 1
+  wait_until "$1 \"$2\"" shown_and_painted "$1" "$2"
+}
+
+gone() { ! probe_out "$1" "$2"; }
+
+# wait_gone KIND NAME: waits until the window or box is gone.
+wait_gone() {
+  wait_until "end of the $1 \"$2\"" gone "$1" "$2"
 }
 
 # button_in_client: the main window's button as "left top width height" in its client area, from
@@ -169,64 +209,87 @@ button_in_client() {
   fact button | awk -v origin="$origin" '{ split(origin, o, " "); print $1 - o[1], $2 - o[2], $3, $4; exit }'
 }
 
+# X tools that would wait for a click on a missing window (xwininfo -id "") are given 10 s at most.
+x() { timeout 10 "$@"; }
+
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).
 # xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated.
 x_window() {
-  local attempt ids
-  for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$tmp/xdotool.err")
+  local _ ids
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    ids=$(x xdotool search --onlyvisible --name "^$1\$" 2>"$tmp/xdotool.err")
     grep -q 'X Error' "$tmp/xdotool.err" || break
-    sleep 0.05
   done
   printf '%s\n' "$ids" | head -n1
 }
 
-# shoot FILE_NAME NAME: a picture of the window titled NAME, cut from the screen.
+# x_geometry ID: the X window's place on the screen as "WIDTHxHEIGHT+X+Y" (empty when it is gone).
+x_geometry() {
+  x xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF}
+         /Height:/ {h=$NF} END { if (w != "") print w "x" h "+" x "+" y }'
+}
+
+# screen_settled GEOMETRY: true once two pictures of GEOMETRY in a row are the same, so the
+# picture kept is of the finished drawing; the last one is in $tmp/shot.ppm.
+screen_settled() {
+  [ -f "$tmp/shot.ppm" ] && mv "$tmp/shot.ppm" "$tmp/shot-before.ppm"
+  x import -window root -crop "$1" +repage "$tmp/shot.ppm" 2>/dev/null || return 1
+  [ -f "$tmp/shot-before.ppm" ] && cmp -s "$tmp/shot.ppm" "$tmp/shot-before.ppm"
+}
+
+# shoot FILE_NAME NAME: a picture of the window titled NAME, cut from the screen once it is still.
 shoot() {
-  local id
+  local id geometry
   id=$(x_window "$2")
   [ -n "$id" ] || { fail "no X window titled $2 to photograph"; return; }
-  local geometry
-  geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                                       /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')
-  import -window root -crop "$geometry" +repage "$artifacts/$1.png" && echo "screenshot: $artifacts/$1.png"
+  geometry=$(x_geometry "$id")
+  [ -n "$geometry" ] || { fail "the X window titled $2 went before its picture"; return; }
+  rm -f "$tmp/shot.ppm" "$tmp/shot-before.ppm"
+  wait_until "still picture of $2" screen_settled "$geometry" || return
+  x convert "$tmp/shot.ppm" "$artifacts/$1.png" && echo "screenshot: $artifacts/$1.png"
+}
+
+# pointer_at X Y: true when the X server has the pointer at X, Y.
+pointer_at() {
+  [ "$(x xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^[XY]=//p' | paste -sd' ')" == "$1 $2" ]
+}
+
+# move_pointer X Y: the pointer to X, Y, and back only once the X server has it there.
+move_pointer() {
+  x xdotool mousemove "$1" "$2"
+  wait_until "pointer at $1 $2" pointer_at "$1" "$2"
 }
 
 # point_at NAME: the pointer over the middle of the window titled NAME, so keys reach it.
 point_at() {
-  local id
+  local id geometry width height left top
   id=$(x_window "$1")
   [ -n "$id" ] || return 1
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  sleep 0.2
+  geometry=$(x_geometry "$id")
+  [ -n "$geometry" ] || return 1
+  IFS='x+' read -r width height left top <<<"$geometry"
+  move_pointer $((left + width / 2)) $((top + height / 2))
 }
 
-# key_to NAME KEY: presses KEY in the window titled NAME.
+in_foreground() { probe_out "$1" "$2" && [ "$(fact foreground)" == 1 ]; }
+
+# key_to KIND NAME KEY: presses KEY in the window or box titled NAME, once it is the foreground
+# window (the one the keys go to) with the pointer over it.
 key_to() {
-  point_at "$1" || { fail "no window $1 for the key $2"; return 1; }
-  xdotool key "$2"
+  point_at "$2" || { fail "no window $2 for the key $3"; return 1; }
+  wait_until "$1 \"$2\" in the foreground for the key $3" in_foreground "$1" "$2" || return 1
+  x xdotool key "$3"
 }
 
 # click_button TEXT: clicks the button of the last probe report whose text is TEXT.
 click_button() {
-  local line
+  local line left top width height
   line=$(fact button | awk -v text="$1" '{ t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", t) } t == text { print; exit }')
   [ -n "$line" ] || { fail "no button $1"; return 1; }
-  set -- $line
-  xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2))
-  sleep 0.2
-  xdotool click 1
-}
-
-# wait_gone KIND NAME SECONDS: waits until the window or box is gone.
-wait_gone() {
-  local i
-  for ((i = 0; i < $3 * 4; i++)); do
-    probe_out "$1" "$2" || return 0
-    sleep 0.25
-  done
-  return 1
+  read -r left top width height _ <<<"$line"
+  move_pointer $((left + width / 2)) $((top + height / 2)) || return 1
+  x xdotool click 1
 }
 
 finish() {

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # The Windows package: CPack's zip, made into a temp folder, holds exactly Morvale.exe and
-# README.txt in one folder. The README is UTF-8 with a byte order mark and CR LF line ends, so every
-# Notepad shows it; the executable is stripped, a Windows GUI program, and needs no DLL beyond the
-# system's own (the C++ run time is linked in).
-# Usage: package_test.sh BUILD_DIR
+# README.txt in one folder, and its name says no width. The README is UTF-8 with a byte order mark
+# and CR LF line ends, so every Notepad shows it, and says which Windows the program runs on; the
+# executable is stripped, the 32-bit program that runs on 32-bit and 64-bit Windows 7 and later
+# (pe_header_test.sh: its header and its imports against the allow-list), and needs no DLL beyond
+# the system's own (the C++ run time is linked in).
+# Usage: package_test.sh BUILD_DIR OBJDUMP IMPORT_ALLOW_LIST
 set -uo pipefail
+# objdump's report is read by its English words (the wine runs set a Japanese locale).
+export LC_ALL=C
 build=$1
-objdump=x86_64-w64-mingw32-objdump
+objdump=$2
+allow_list=$3
 command -v cpack >/dev/null || { echo "SKIP: cpack is not installed"; exit 77; }
 command -v "$objdump" >/dev/null || { echo "SKIP: $objdump is not installed"; exit 77; }
 tmp=$(mktemp -d /tmp/morvale-package-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 143' TERM INT
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -27,6 +33,9 @@ if [ ${#zips[@]} -ne 1 ] || [ ! -f "${zips[0]}" ]; then
   exit 1
 fi
 echo "zip: $(basename "${zips[0]}"), $(stat -c %s "${zips[0]}") bytes"
+case $(basename "${zips[0]}") in
+  *win64* | *win32* | *x64* | *x86* | *amd64* | *i686*) fail "the zip's name names a width: $(basename "${zips[0]}")" ;;
+esac
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && cmake -E tar xf "${zips[0]}") || fail "the zip does not unpack"
 
@@ -43,11 +52,21 @@ crlf=$(grep -c $'\r$' "$readme")
 if [ "$lf" -eq 0 ] || [ "$lf" -ne "$crlf" ]; then fail "README.txt: $lf line ends, $crlf of them CR LF"; fi
 iconv -f UTF-8 -t UTF-16LE "$readme" >/dev/null 2>&1 || fail "README.txt is not valid UTF-8"
 grep -q 'Morvale.exe' "$readme" || fail "README.txt does not name Morvale.exe"
+# What the README must tell the user, in its own words (UTF-8 as written).
+readme_says() {  # readme_says WHAT TEXT
+  grep -qF "$2" "$readme" || fail "README.txt does not say $1 ([$2])"
+}
+readme_says "that it runs on 32-bit and 64-bit Windows 7 and later" "32ビット版・64ビット版の Windows 7 以降"
+readme_says "to close the business application first" "Vanteo賃貸版を終了してから"
+readme_says "to copy the system folder first" "「system」フォルダをコピー"
+grep -q '64ビット版の Windows が必要' "$readme" && fail "README.txt still says a 64-bit Windows is needed"
 
 exe=$tmp/unpacked/$top/Morvale.exe
 "$objdump" -h "$exe" | grep -q '\.debug_' && fail "Morvale.exe in the zip is not stripped"
 "$objdump" -p "$exe" >"$tmp/headers.txt"
 grep -q 'Subsystem.*Windows GUI' "$tmp/headers.txt" || fail "Morvale.exe is not a Windows GUI program"
+bash "$(dirname "$0")/pe_header_test.sh" "$objdump" "$exe" pei-i386 "$allow_list" | sed 's/^/zip'"'"'s Morvale.exe: /' ||
+  fail "the zip's Morvale.exe is not the 32-bit program for Windows 7 and later"
 dlls=$(sed -n 's/^\s*DLL Name: //p' "$tmp/headers.txt" | tr '[:lower:]' '[:upper:]' | sort -u | paste -sd' ')
 echo "imports: $dlls"
 for dll in $dlls; do

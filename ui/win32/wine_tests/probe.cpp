@@ -4,6 +4,9 @@
 //                          button, the label's lines
 //   probe box <caption>    a message box: owner, the owner's enabled state, icon, text lines,
 //   buttons
+// Both also say whether the window is the foreground window (keys go to it) and whether it is
+// painted (neither it nor a control in it waits for WM_PAINT), so the tests wait for that rather
+// than for a fixed time.
 // A button is printed with its place on the screen: "button <x> <y> <width> <height> <text>".
 // Exits 0 when the window was found, 1 when not, 2 on a bad command line.
 #include <windows.h>
@@ -79,6 +82,20 @@ HWND FocusOf(HWND window) {
   return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
+BOOL CALLBACK FindUnpainted(HWND child, LPARAM context) {
+  if (!GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+  *reinterpret_cast<bool*>(context) = false;
+  return FALSE;
+}
+
+// The state every probe reports: "foreground" and "painted", each 1 or 0.
+void PrintState(HWND window) {
+  Print("foreground", GetForegroundWindow() == window ? "1" : "0");
+  bool painted = !GetUpdateRect(window, nullptr, FALSE);
+  if (painted) EnumChildWindows(window, FindUnpainted, reinterpret_cast<LPARAM>(&painted));
+  Print("painted", painted ? "1" : "0");
+}
+
 int ProbeWindow(const std::wstring& title) {
   const HWND window = FindWindowW(nullptr, title.c_str());
   if (window == nullptr) return 1;
@@ -96,6 +113,7 @@ int ProbeWindow(const std::wstring& title) {
   Print("focus-on-button", button != nullptr && FocusOf(window) == button ? "1" : "0");
   const HWND frame = GetDlgItem(window, 101);
   PrintLines("label", TextOf(GetDlgItem(frame, 102)));
+  PrintState(window);
   return 0;
 }
 
@@ -211,6 +229,7 @@ int ProbeBox(const std::wstring& caption) {
     }
   }
   Print("icon", icon);
+  PrintState(search.found);
   return 0;
 }
 

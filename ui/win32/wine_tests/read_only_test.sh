@@ -16,14 +16,14 @@ cleanups+=("chattr -i '$refused'")
 refused_before=$(md5sum <"$refused")
 
 launch
-wait_for window "$main_title" 20 || { fail "no main window"; finish; }
+wait_for window "$main_title" || { fail "no main window"; finish; }
 click_button "実　行"
-if wait_for box 変更実行の確認 10; then
+if wait_for box 変更実行の確認; then
   click_button OK
 else
   fail "no confirmation"
 fi
-if wait_for box Morvale 20; then
+if wait_for box Morvale; then
   check_eq "error box: owner" "$main_title" "$(fact owner)"
   check_eq "error box: owner disabled during the run" 0 "$(fact owner-enabled)"
   check_eq "error box: icon" warning "$(fact icon)"
@@ -31,8 +31,8 @@ if wait_for box Morvale 20; then
 エラー詳細：システムファイルに書き込めませんでした：sysdat.ini" "$(fact text)"
   check_eq "error box: buttons" OK "$(fact button | cut -d' ' -f5-)"
   shoot write-refused Morvale
-  key_to Morvale Return
-  wait_gone box Morvale 10 || fail "Enter left the error box open"
+  key_to box Morvale Return
+  wait_gone box Morvale || fail "Enter left the error box open"
 else
   fail "no error box for the refused write"
 fi
@@ -43,7 +43,7 @@ check_eq "sysdat.ini unchanged" "$refused_before" "$(md5sum <"$refused")"
 probe_out window "$main_title"
 check_eq "window enabled again" 1 "$(fact enabled)"
 
-key_to "$main_title" alt+F4
-wait_exit 20
+key_to window "$main_title" alt+F4
+wait_exit
 check_eq "exit status after closing" 0 "$exit_status"
 finish

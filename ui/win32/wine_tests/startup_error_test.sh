@@ -9,6 +9,7 @@ setup "$@"
 caption=消費税対応ツール起動
 for case_name in no-system-folder no-matching-file; do
   echo "== $case_name"
+  # shellcheck disable=SC2119  # no system file named: an installation folder alone
   make_installation
   rm -rf "$inst/system"
   if [ "$case_name" == no-matching-file ]; then
@@ -16,7 +17,7 @@ for case_name in no-system-folder no-matching-file; do
     for name in sysdat.txt sysdat123.ini sysdat.ini.bak; do write_sample "$inst/system/$name"; done
   fi
   launch
-  if ! wait_for box "$caption" 20; then
+  if ! wait_for box "$caption"; then
     fail "$case_name: no start-up box"
     continue
   fi
@@ -27,8 +28,8 @@ for case_name in no-system-folder no-matching-file; do
   check_eq "$case_name: buttons" OK "$(fact button | awk '{print $5}')"
   probe_out window "$main_title" && fail "$case_name: the main window exists behind the start-up box"
   [ "$case_name" == no-system-folder ] && shoot startup-error "$caption"
-  key_to "$caption" Return
-  wait_exit 20
+  key_to box "$caption" Return
+  wait_exit
   check_eq "$case_name: exit status" 1 "$exit_status"
 done
 finish
