@@ -110,7 +110,7 @@ Line ReadLine(std::string_view text, size_t pos) { return ClassifyLine(text, Sca
 std::optional<Section> FindSection(std::string_view text, const IniName& name) {
   // Until the section is found only headers are looked into, and only those whose name may match:
   // a byte search finds them.
-  const HeaderFilter filter = HeaderFilter::ForName(name.bytes());
+  const HeaderFilter filter = HeaderFilter::ForName(name.search_bytes());
   std::optional<Section> found;
   for (size_t pos = FindHeaderLine(text, 0, filter); pos != std::string_view::npos;) {
     const Line header = ReadLine(text, pos);
