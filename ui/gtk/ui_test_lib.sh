@@ -46,13 +46,26 @@ ui_fail() {
   exit 1
 }
 
+# Prints the end of a wait of SECONDS from now, in milliseconds of the wall clock: a loaded machine
+# makes each try of a wait slower, not the wait longer.
+ui_deadline() {
+  local now=${EPOCHREALTIME//[!0-9]/}
+  echo $((now / 1000 + $1 * 1000))
+}
+
+# True while DEADLINE (from ui_deadline) has not passed.
+ui_before() {
+  local now=${EPOCHREALTIME//[!0-9]/}
+  [ $((now / 1000)) -lt "$1" ]
+}
+
 # Ends process PID: SIGTERM, then SIGKILL if it is still there after 5 s; reaps it.
 ui_end_process() {
-  local pid=$1 tries=50
+  local pid=$1 deadline
+  deadline=$(ui_deadline 5)
   kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
   while kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid")" != Z* ]]; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ]; then
+    if ! ui_before "$deadline"; then
       kill -KILL "$pid" 2>/dev/null
       break
     fi
@@ -150,12 +163,12 @@ ui_start_display() {
 # Starts xfwm4 (which needs a session bus) on the display, and waits until it manages the screen:
 # it then names itself in the root window's _NET_SUPPORTING_WM_CHECK.
 ui_start_wm() {
-  local tries=$((UI_WAIT_SECONDS * 10))
+  local deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
   dbus-run-session -- xfwm4 --compositor=off >"$UI_WORK/wm.log" 2>&1 &
   UI_WM_PID=$!
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ] || ! kill -0 "$UI_WM_PID" 2>/dev/null; then
+    if ! ui_before "$deadline" || ! kill -0 "$UI_WM_PID" 2>/dev/null; then
       cat "$UI_WORK/wm.log" >&2
       ui_fail "the window manager xfwm4 did not start within $UI_WAIT_SECONDS s"
     fi
@@ -201,7 +214,8 @@ ui_search() {
 # Waits for the one visible window titled exactly TITLE and sets UI_WINDOW to its id. Fails, naming
 # the title, when none appears within UI_WAIT_SECONDS or more than one does.
 ui_wait_window() {
-  local title=$1 tries=$((UI_WAIT_SECONDS * 10))
+  local title=$1 deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
   while :; do
     ui_search "$title"
     if [ -n "$UI_FOUND" ]; then
@@ -210,18 +224,17 @@ ui_wait_window() {
       UI_WINDOW=$UI_FOUND
       return 0
     fi
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || ui_fail "no window titled $title appeared within $UI_WAIT_SECONDS s"
+    ui_before "$deadline" || ui_fail "no window titled $title appeared within $UI_WAIT_SECONDS s"
     sleep 0.1
   done
 }
 
 # Waits until no visible window is titled TITLE.
 ui_wait_gone() {
-  local title=$1 tries=$((UI_WAIT_SECONDS * 10))
+  local title=$1 deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
   while ui_search "$title" && [ -n "$UI_FOUND" ]; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || ui_fail "the window titled $title did not close within $UI_WAIT_SECONDS s"
+    ui_before "$deadline" || ui_fail "the window titled $title did not close within $UI_WAIT_SECONDS s"
     sleep 0.1
   done
 }
@@ -234,10 +247,10 @@ ui_window_shown() {
 
 # Waits for the program with PID (started by ui_launch) to end and sets UI_STATUS to its status.
 ui_wait_exit() {
-  local pid=$1 tries=$((UI_WAIT_SECONDS * 10))
+  local pid=$1 deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
   while kill -0 "$pid" 2>/dev/null && [[ "$(ps -o stat= -p "$pid")" != Z* ]]; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || ui_fail "the program (PID $pid) did not end within $UI_WAIT_SECONDS s"
+    ui_before "$deadline" || ui_fail "the program (PID $pid) did not end within $UI_WAIT_SECONDS s"
     sleep 0.1
   done
   wait "$pid"
@@ -310,7 +323,8 @@ ui_screenshot() {
 # settled: the toolkit fades state changes in over a few frames, so pictures are taken 0.1 s apart
 # until two in a row are the same.
 ui_client_picture() {
-  local window=$1 file=$2 w h x y tries=$((UI_WAIT_SECONDS * 10))
+  local window=$1 file=$2 w h x y deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
   read -r w h x y < <(ui_geometry "$window")
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$file"
   while :; do
@@ -318,8 +332,7 @@ ui_client_picture() {
     import -window root -crop "${w}x${h}+${x}+${y}" +repage "$UI_WORK/settling.png"
     [ "$(compare -metric AE "$file" "$UI_WORK/settling.png" null: 2>&1)" = 0 ] && return 0
     mv "$UI_WORK/settling.png" "$file"
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || ui_fail "window $window kept changing for $UI_WAIT_SECONDS s"
+    ui_before "$deadline" || ui_fail "window $window kept changing for $UI_WAIT_SECONDS s"
   done
 }
 
@@ -344,13 +357,13 @@ ui_twips() {
 
 # Waits until the window manager has set _NET_WM_ALLOWED_ACTIONS on WINDOW and sets UI_FOUND to it.
 ui_wait_allowed_actions() {
-  local window=$1 tries=$((UI_WAIT_SECONDS * 10))
+  local window=$1 deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
   while :; do
     UI_FOUND=$(xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS 2>/dev/null |
       sed -n 's/^_NET_WM_ALLOWED_ACTIONS = //p')
     [ -n "$UI_FOUND" ] && return 0
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || ui_fail "the window manager set no _NET_WM_ALLOWED_ACTIONS on $window"
+    ui_before "$deadline" || ui_fail "the window manager set no _NET_WM_ALLOWED_ACTIONS on $window"
     sleep 0.1
   done
 }
