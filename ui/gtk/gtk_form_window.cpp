@@ -6,6 +6,7 @@
 #include "app/pixel_layout.h"
 #include "app/texts.h"
 #include "platform/utf.h"
+#include "ui/gtk/focus_mark.h"
 
 namespace morvale {
 
@@ -79,6 +80,7 @@ GtkFormWindow::GtkFormWindow() {
   gtk_window_set_title(GTK_WINDOW(window_), ToUtf8(texts::kWindowTitle).c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  ShowFocusMarkFromTheStart(GTK_WINDOW(window_));
 
   GtkWidget* fixed = gtk_fixed_new();
   gtk_widget_set_size_request(fixed, pixels.client_width, pixels.client_height);
@@ -90,6 +92,7 @@ GtkFormWindow::GtkFormWindow() {
   ApplyStyle(button_, css);
   ApplyStyle(gtk_bin_get_child(GTK_BIN(button_)), css);
   gtk_widget_set_can_default(button_, TRUE);
+  StyleFocusMark(button_);
   g_signal_connect(button_, "clicked", G_CALLBACK(OnClicked), this);
 
   GtkWidget* frame = gtk_frame_new(nullptr);
@@ -139,7 +142,6 @@ void GtkFormWindow::SetEnabled(bool enabled) {
 void GtkFormWindow::Show() {
   gtk_widget_grab_default(button_);
   gtk_window_set_focus(GTK_WINDOW(window_), button_);
-  gtk_window_set_focus_visible(GTK_WINDOW(window_), TRUE);
   gtk_window_present(GTK_WINDOW(window_));
 }
 

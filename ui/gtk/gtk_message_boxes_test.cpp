@@ -1,17 +1,16 @@
-// The message boxes as real GTK dialogs on a private Xvfb: for each style, the title, the icon, the
-// buttons in Windows' order, which one is the default, and the result of Enter, Space, Escape, the
-// close button and a click.
+// The message boxes as real GTK dialogs on a private Xvfb: for each style, the title, the built-in
+// icon and its size at the DPI, the buttons in Windows' order, which one is the default and shows
+// the focus mark, and the result of Enter, Space, Escape, the close button and a click.
 #include "ui/gtk/gtk_message_boxes.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <iterator>
 #include <string>
 
 #include "platform/message_box.h"
 #include "ui/gtk/dialog_driver.h"
-#include "ui/gtk/xvfb_display.h"
+#include "ui/gtk/gtk_test_display.h"
 
 namespace morvale {
 namespace {
@@ -21,37 +20,7 @@ using testing::FindOpenDialog;
 using testing::Seen;
 using testing::ShowAndAct;
 
-class GtkMessageBoxesTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    display_ = new testing::XvfbDisplay();
-    if (!display_->name().empty()) {
-      setenv("DISPLAY", display_->name().c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("NO_AT_BRIDGE", "1", 1);
-      gtk_ready_ = gtk_init_check(nullptr, nullptr);
-    }
-  }
-  static void TearDownTestSuite() {
-    // GTK keeps its connection to the end of the process; the server goes first, and nothing
-    // speaks to it after the tests.
-    gtk_ready_ = false;
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->missing()) GTEST_SKIP() << display_->reason();
-    ASSERT_FALSE(display_->name().empty()) << display_->reason();
-    ASSERT_TRUE(gtk_ready_) << "GTK did not open " << display_->name();
-  }
-
- protected:
-  static testing::XvfbDisplay* display_;
-  static bool gtk_ready_;
-};
-
-testing::XvfbDisplay* GtkMessageBoxesTest::display_ = nullptr;
-bool GtkMessageBoxesTest::gtk_ready_ = false;
+class GtkMessageBoxesTest : public testing::GtkDisplayTest {};
 
 constexpr char kOk[] = "OK";
 constexpr char kCancel[] = "キャンセル";
@@ -67,17 +36,17 @@ TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
   };
   const Case cases[] = {
       {kMbOkOnly, "", false, kOk},
-      {kMbCritical, "dialog-error", false, kOk},
-      {kMbQuestion, "dialog-question", false, kOk},
-      {kMbExclamation, "dialog-warning", false, kOk},
-      {kMbInformation, "dialog-information", false, kOk},
+      {kMbCritical, "error", false, kOk},
+      {kMbQuestion, "question", false, kOk},
+      {kMbExclamation, "warning", false, kOk},
+      {kMbInformation, "information", false, kOk},
       // No second button to be the default.
-      {kMbInformation + kMbDefaultButton2, "dialog-information", false, kOk},
+      {kMbInformation + kMbDefaultButton2, "information", false, kOk},
       {kMbOkCancel, "", true, kOk},
-      {kMbOkCancel + kMbQuestion, "dialog-question", true, kOk},
+      {kMbOkCancel + kMbQuestion, "question", true, kOk},
       {kMbOkCancel + kMbDefaultButton2, "", true, kCancel},
-      {kConfirmStyle, "dialog-question", true, kCancel},
-      {kMbOkCancel + kMbExclamation + kMbDefaultButton2, "dialog-warning", true, kCancel},
+      {kConfirmStyle, "question", true, kCancel},
+      {kMbOkCancel + kMbExclamation + kMbDefaultButton2, "warning", true, kCancel},
   };
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
@@ -86,12 +55,53 @@ TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
     ASSERT_TRUE(seen.found) << "style " << c.style;
     EXPECT_FALSE(seen.timed_out) << "style " << c.style << ": the box did not close by itself";
     EXPECT_EQ(seen.icon, c.icon) << "style " << c.style;
+    // The screen of the test display is at 96 DPI.
+    if (*c.icon != '\0') {
+      EXPECT_EQ(seen.icon_pixels, 32) << "style " << c.style;
+    }
     EXPECT_EQ(seen.has_cancel, c.cancel) << "style " << c.style;
     if (c.cancel) {
       EXPECT_TRUE(seen.ok_left_of_cancel) << "style " << c.style << ": OK must come first";
     }
     EXPECT_EQ(seen.default_button, c.default_button) << "style " << c.style;
     EXPECT_EQ(seen.focused_button, c.default_button) << "style " << c.style;
+    EXPECT_TRUE(seen.focus_visible) << "style " << c.style << ": focus marks hidden";
+  }
+}
+
+// Windows sizes the icons with the screen's resolution: 32 px at 96 DPI.
+TEST_F(GtkMessageBoxesTest, IconSizeFollowsTheDpi) {
+  GdkScreen* screen = gdk_screen_get_default();
+  const double before = gdk_screen_get_resolution(screen);
+  const int cases[][2] = {{96, 32}, {120, 40}, {144, 48}, {168, 56}};
+  GtkMessageBoxes boxes;
+  for (const auto& c : cases) {
+    gdk_screen_set_resolution(screen, c[0]);
+    Seen seen;
+    ShowAndAct(boxes, u"本文", 64, u"見出し", Action::kEnter, &seen);
+    ASSERT_TRUE(seen.found) << c[0] << " dpi";
+    EXPECT_EQ(seen.icon, "information") << c[0] << " dpi";
+    EXPECT_EQ(seen.icon_pixels, c[1]) << c[0] << " dpi";
+  }
+  gdk_screen_set_resolution(screen, before);
+}
+
+// Windows behaviour FocusMarkShownFromTheStart: before any key is pressed the focused button, and
+// only it, shows its mark.
+TEST_F(GtkMessageBoxesTest, FocusMarkShownFromTheStart) {
+  struct Case {
+    int32_t style;
+    const char* focused;
+  };
+  const Case cases[] = {{1 + 32 + 256, kCancel}, {1 + 32, kOk}, {64, kOk}};
+  GtkMessageBoxes boxes;
+  for (const Case& c : cases) {
+    Seen seen;
+    ShowAndAct(boxes, u"本文", c.style, u"見出し", Action::kEscape, &seen, true);
+    ASSERT_TRUE(seen.found) << "style " << c.style;
+    EXPECT_EQ(seen.focused_button, c.focused) << "style " << c.style;
+    EXPECT_TRUE(seen.focus_mark_drawn) << "style " << c.style << ": no mark on " << c.focused;
+    EXPECT_FALSE(seen.other_button_marked) << "style " << c.style;
   }
 }
 
