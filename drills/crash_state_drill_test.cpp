@@ -119,6 +119,8 @@ Recording Without(Recording rec, bool (*drop)(const SysEvent& e, bool folder)) {
   return rec;
 }
 
+// drills/crash_traces/ holds recordings made as Record() makes them, cut to begin at the subject's
+// "@root" line: replace.strace, in_place.strace and change_run.strace, of the three modes.
 TEST(CrashStateDrill, ModelSeesAMissingFlushInACommittedRecording) {
   const char* source = std::getenv("MORVALE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
