@@ -55,14 +55,17 @@ std::string Record(const std::string& mode, std::string* skip) {
   }
   TempDir dir;
   const fs::path trace = dir.path() / "trace";
-  const std::string command = std::string("strace -f -qq -xx -s 65536 -e trace=") + kTraced +
-                              " -o " + trace.string() + " " MORVALE_CRASH_SUBJECT " " + mode + " " +
-                              (dir.path() / "run").string() + " 2>" + (dir.path() / "err").string();
+  // LeakSanitizer cannot run under ptrace: a sanitized subject leaves leak checks to the others.
+  const std::string command =
+      std::string("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -xx -s 65536 -e trace=") + kTraced +
+      " -o " + trace.string() + " " MORVALE_CRASH_SUBJECT " " + mode + " " +
+      (dir.path() / "run").string() + " 2>" + (dir.path() / "err").string();
   const int status = std::system(command.c_str());
   if (status != 0) {
     const std::string err = ReadFileBytes(dir.path() / "err");
-    if (err.find("ptrace") != std::string::npos || err.find("PTRACE") != std::string::npos) {
-      *skip = "strace cannot trace here: " + err.substr(0, err.find('\n'));
+    const size_t refusal = err.find("strace: ");
+    if (refusal != std::string::npos && err.find("ptrace", refusal) != std::string::npos) {
+      *skip = "strace cannot trace here: " + err.substr(refusal, err.find('\n', refusal) - refusal);
       return {};
     }
     ADD_FAILURE() << mode << ": the subject or strace failed, status " << status << ": " << err;
@@ -116,6 +119,8 @@ Recording Without(Recording rec, bool (*drop)(const SysEvent& e, bool folder)) {
   return rec;
 }
 
+// drills/crash_traces/ holds recordings made as Record() makes them, cut to begin at the subject's
+// "@root" line: replace.strace, in_place.strace and change_run.strace, of the three modes.
 TEST(CrashStateDrill, ModelSeesAMissingFlushInACommittedRecording) {
   const char* source = std::getenv("MORVALE_SOURCE_DIR");
   ASSERT_NE(source, nullptr);

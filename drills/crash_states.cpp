@@ -332,6 +332,7 @@ CrashFigures CheckCrashStates(const Recording& rec,
     }
     // Every combination of the folders' entry states, then of the targets' contents.
     std::vector<std::vector<Entries>> folder_states;
+    folder_states.reserve(folders.size());
     for (const std::string& folder : folders) folder_states.push_back(disk.FolderStates(folder));
     std::vector<size_t> pick(folder_states.size(), 0);
     for (bool more = true; more;) {
@@ -373,7 +374,8 @@ CrashFigures CheckCrashStates(const Recording& rec,
                " is " + Describe(bytes, s) +
                (returned[paths[t]] ? " after its write returned" : " during its write"));
         }
-        for (const auto& [path, id] : entries) {
+        for (const auto& entry : entries) {
+          const std::string& path = entry.first;
           const bool known = targets.count(path) != 0 || names_before.count(path) != 0 ||
                              std::any_of(targets.begin(), targets.end(), [&](const std::string& t) {
                                return IsEngineTemporaryName(NameOf(path), NameOf(t));

@@ -89,7 +89,7 @@ const Scenario kScenarios[] = {
      WriteExcise},
     {"in place, two hard links, growing",
      [](const TempDir& d, auto* w) {
-       const fs::path file = InSystem(d, w, SystemFileText(6000, kOldKeys));
+       fs::path file = InSystem(d, w, SystemFileText(6000, kOldKeys));
        fs::create_hard_link(file, d.path() / "system" / "link.ini");
        return file;
      },
@@ -98,7 +98,7 @@ const Scenario kScenarios[] = {
      }},
     {"in place, two hard links, shrinking",
      [](const TempDir& d, auto* w) {
-       const fs::path file = InSystem(d, w, SystemFileText(1024, kOldKeys));
+       fs::path file = InSystem(d, w, SystemFileText(1024, kOldKeys));
        fs::create_hard_link(file, d.path() / "system" / "link.ini");
        return file;
      },

@@ -26,8 +26,10 @@
 // a double fault: a step failed and putting the old bytes back failed as well (LastWriteReport()
 // says so). Writers that use this engine are serialised per folder by a lock held from the read
 // of the file to its last flush (a bounded wait, then 0), so no write that returned 1 is undone by
-// another; readers never wait. A program that does not use this engine (the business application
-// itself) can still change the file between our read and our write, as on Windows.
+// another; readers never wait. (A folder this process may write in but not open, mode 0311 say,
+// cannot be locked: its writers are not serialised.) A program that does not use this engine (the
+// business application itself) can still change the file between our read and our write, as on
+// Windows.
 #pragma once
 
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "testing/temp_dir.h"
 
 namespace morvale::ini {
+
+// Steps print as their names in the failure messages.
+void PrintTo(Step step, std::ostream* os) { *os << StepName(step); }
+
 namespace {
 
 namespace fs = std::filesystem;
