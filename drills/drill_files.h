@@ -20,7 +20,7 @@ struct TaxKeys {
   bool operator==(const TaxKeys&) const = default;
 };
 
-// A system file of exactly `size` bytes (never less than a few hundred), testing::SampleSystemFile
+// A system file of exactly `size` bytes (never less than about 200), testing::SampleSystemFile
 // with the two keys set to `keys`: comment lines, sections before and after [Unit], CRLF line
 // breaks, Shift_JIS values.
 std::string SystemFileText(size_t size, const TaxKeys& keys);

@@ -46,6 +46,15 @@ std::string Entry(std::string_view key, std::string_view value) {
   return std::string(key) + "=" + std::string(value) + "\r\n";
 }
 
+// A comment line. (Built by appending: GCC 12 warns, wrongly, of overlapping copies in a
+// literal + std::string temporary.)
+std::string Comment(std::string_view text) {
+  std::string line = "; ";
+  line += text;
+  line += "\r\n";
+  return line;
+}
+
 // Room number `index`: a section of about 400 bytes.
 std::string Room(Xorshift32& random, unsigned index) {
   std::string out;
@@ -53,7 +62,10 @@ std::string Room(Xorshift32& random, unsigned index) {
   // Every tenth section has a Japanese name, as user-made sections do.
   if (index % 10 == 9) {
     std::snprintf(name, sizeof name, "%05u", index);
-    out += "[" + ToAnsi(u"備考") + name + "]\r\n";
+    out += '[';
+    out += ToAnsi(u"備考");
+    out += name;
+    out += "]\r\n";
   } else {
     std::snprintf(name, sizeof name, "[Room%05u]\r\n", index);
     out += name;
@@ -66,9 +78,9 @@ std::string Room(Xorshift32& random, unsigned index) {
   out += Entry("Deposit", Number(random, 400000));
   out += Entry("Owner", Words()[15 + 2 * random.Below(2)] + ToAnsi(u"\u3000") +
                             Words()[16 + 2 * random.Below(2)]);
-  if (random.Below(4) == 0) out += "; " + Phrase(random, 4) + "\r\n";
+  if (random.Below(4) == 0) out += Comment(Phrase(random, 4));
   out += Entry("Note", Phrase(random, 6));
-  out += "Updated=2019/" + Number(random, 12) + "/" + Number(random, 28) + "\r\n";
+  out += Entry("Updated", std::string("2019/") + Number(random, 12) + "/" + Number(random, 28));
   out += "\r\n";
   return out;
 }
@@ -78,10 +90,12 @@ std::string Room(Xorshift32& random, unsigned index) {
 std::string SampleSystemFile(size_t size, std::string_view excise, std::string_view old_excise,
                              uint32_t seed) {
   Xorshift32 random(seed * 2654435761u + 1);
-  std::string out = "; " + ToAnsi(u"Vanteo賃貸版 システムファイル") + "\r\n";
-  out += "[System]\r\n" + Entry("Company", ToAnsi(u"株式会社") + Phrase(random, 2)) +
-         Entry("Version", "5.2.1") + "\r\n";
-  out += "[Unit]\r\n" + Entry("Currency", ToAnsi(u"円")) + Entry("ExciseTax", excise) +
+  std::string out = Comment(ToAnsi(u"Vanteo賃貸版 システムファイル"));
+  out += "[System]\r\n";
+  out += Entry("Company", ToAnsi(u"株式会社") + Phrase(random, 2)) + Entry("Version", "5.2.1") +
+         "\r\n";
+  out += "[Unit]\r\n";
+  out += Entry("Currency", ToAnsi(u"円")) + Entry("ExciseTax", excise) +
          Entry("OldExciseTax", old_excise) + Entry("TaxLabel", ToAnsi(u"消費税")) +
          Entry("Round", "1") + "\r\n";
   const std::string tail = "[Print]\r\nCopies=2\r\n";
@@ -92,7 +106,9 @@ std::string SampleSystemFile(size_t size, std::string_view excise, std::string_v
     out += room;
   }
   if (out.size() + kShortestComment + tail.size() <= size) {
-    out += ";" + std::string(size - out.size() - tail.size() - kShortestComment, '-') + "\r\n";
+    out += ';';
+    out.append(size - out.size() - tail.size() - (kShortestComment - 1), '-');
+    out += "\r\n";
   }
   return out + tail;
 }

@@ -14,7 +14,7 @@ namespace morvale::testing {
 // ExciseTax=`excise` and OldExciseTax=`old_excise` among other keys, sections of rooms with
 // Shift_JIS values (every tenth under a Japanese section name, some with a comment line), a comment
 // line that makes the size exact, and a last section Print. A `size` below its fixed part (about
-// 250 bytes) gives just that part. `seed` varies the rooms' text.
+// 200 bytes) gives just that part. `seed` varies the rooms' text.
 std::string SampleSystemFile(size_t size, std::string_view excise, std::string_view old_excise,
                              uint32_t seed = 0);
 
