@@ -56,6 +56,16 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
     sleep 2
     kill "-$signal" "$case_pid"
   fi
+  # A case that hangs is killed, with all it started, 5 s after its limit.
+  hung=
+  until [ "$(ps -o stat= -p "$case_pid" | cut -c1)" = Z ] || ! kill -0 "$case_pid" 2>/dev/null; do
+    if [ $((($(date +%s%N) - start) / 1000000)) -gt $(((limit + 5) * 1000)) ]; then
+      hung=yes
+      kill -KILL -- "-$case_pid"
+      break
+    fi
+    sleep 0.1
+  done
   wait "$case_pid"
   status=$?
   elapsed_ms=$((($(date +%s%N) - start) / 1000000))
@@ -66,6 +76,7 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
   left_folders=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1)
   program_pid=$(cat "$scratch/program.pid" 2>/dev/null)
   problems=()
+  [ -z "$hung" ] || problems+=("hung: killed after $((limit + 5)) s")
   [ "$status" -eq "$want_status" ] || problems+=("exit status $status, want $want_status")
   grep -qF -- "$want_message" "$scratch/err" || problems+=("stderr lacks '$want_message'")
   [ "$elapsed_ms" -le $((limit * 1000)) ] || problems+=("took $elapsed_ms ms, more than $limit s")
