@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -60,6 +61,12 @@ GdkPixbuf* GrabWidget(GtkWidget* widget) {
   return gdk_pixbuf_get_from_window(window, x, y, area.width, area.height);
 }
 
+const guchar* PixelAt(GdkPixbuf* image, int x, int y) {
+  return gdk_pixbuf_get_pixels(image) +
+         static_cast<ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(image) +
+         static_cast<ptrdiff_t>(x) * gdk_pixbuf_get_n_channels(image);
+}
+
 bool SamePixels(GdkPixbuf* a, GdkPixbuf* b) {
   if (a == nullptr || b == nullptr) return a == b;
   const int width = gdk_pixbuf_get_width(a), height = gdk_pixbuf_get_height(a);
@@ -69,9 +76,9 @@ bool SamePixels(GdkPixbuf* a, GdkPixbuf* b) {
   }
   const int row_bytes = width * gdk_pixbuf_get_n_channels(a);
   for (int y = 0; y < height; ++y) {
-    const guchar* row_a = gdk_pixbuf_get_pixels(a) + y * gdk_pixbuf_get_rowstride(a);
-    const guchar* row_b = gdk_pixbuf_get_pixels(b) + y * gdk_pixbuf_get_rowstride(b);
-    if (std::memcmp(row_a, row_b, static_cast<size_t>(row_bytes)) != 0) return false;
+    if (std::memcmp(PixelAt(a, 0, y), PixelAt(b, 0, y), static_cast<size_t>(row_bytes)) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -79,14 +86,13 @@ bool SamePixels(GdkPixbuf* a, GdkPixbuf* b) {
 bool FocusMarkDrawn(GtkWidget* button) {
   GdkPixbuf* image = GrabWidget(button);
   if (image == nullptr) return false;
-  const int width = gdk_pixbuf_get_width(image), channels = gdk_pixbuf_get_n_channels(image);
+  const int width = gdk_pixbuf_get_width(image);
   constexpr int kMargin = 8;  // the rounded corners
   int darkest_row = 0;
   for (int y = 1; y < 8 && y < gdk_pixbuf_get_height(image); ++y) {
-    const guchar* row = gdk_pixbuf_get_pixels(image) + y * gdk_pixbuf_get_rowstride(image);
     int dark = 0;
     for (int x = kMargin; x < width - kMargin; ++x) {
-      const guchar* p = row + x * channels;
+      const guchar* p = PixelAt(image, x, y);
       if ((p[0] * 3 + p[1] * 6 + p[2]) / 10 < 110) ++dark;
     }
     if (dark > darkest_row) darkest_row = dark;

@@ -22,6 +22,9 @@ void RunMainLoopFor(int ms);
 // or nullptr when the widget is not on the screen.
 GdkPixbuf* GrabWidget(GtkWidget* widget);
 
+// The first byte of the pixel at (x, y) of `image`. REQUIRES: the point lies inside the image.
+const guchar* PixelAt(GdkPixbuf* image, int x, int y);
+
 // True when both images have the same size and the same pixels.
 bool SamePixels(GdkPixbuf* a, GdkPixbuf* b);
 

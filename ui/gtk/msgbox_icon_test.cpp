@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "ui/gtk/gtk_test_display.h"
+
 namespace morvale {
 namespace {
 
@@ -66,8 +68,7 @@ const char* ColourName(Colour colour) {
 Colour ColourAt(GdkPixbuf* image, double fx, double fy) {
   const int x = static_cast<int>(fx * gdk_pixbuf_get_width(image));
   const int y = static_cast<int>(fy * gdk_pixbuf_get_height(image));
-  const guchar* p = gdk_pixbuf_get_pixels(image) + y * gdk_pixbuf_get_rowstride(image) +
-                    x * gdk_pixbuf_get_n_channels(image);
+  const guchar* p = testing::PixelAt(image, x, y);
   const int r = p[0], g = p[1], b = p[2], a = p[3];
   if (a < 32) return Colour::kClear;
   if (a < 224) return Colour::kOther;

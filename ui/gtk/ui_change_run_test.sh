@@ -105,6 +105,8 @@ press() {
 wait_box() {
   ui_wait_window "$1"
   box=$UI_WINDOW
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
+    ui_fail "the box titled $1 is not owned by the main window"
   ui_check_managed "$box" "$1" "$main"
 }
 
@@ -158,11 +160,13 @@ ui_screenshot success "$success"
 # the window goes to the box, as on Windows, and closes it, and starts nothing either.
 xdotool windowmove "$success" 600 560
 click_command1_beside "$success"
+sleep 0.3
+ui_window_shown "$confirm_title" && ui_fail "the disabled window took the click"
 ui_window_shown "$success_title" || ui_fail "a click on the disabled window closed the success box"
 ui_keys "$main" Return
 ui_wait_gone "$success_title"
 sleep 0.3
-ui_window_shown "$confirm_title" && ui_fail "the disabled window took the click or Enter"
+ui_window_shown "$confirm_title" && ui_fail "the disabled window took Enter"
 expect_files expected
 echo "ok: after OK each file differs only in its two Unit lines"
 

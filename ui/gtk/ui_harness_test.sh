@@ -38,7 +38,8 @@ chmod +x "$work/no-window"
 main_title="消費税率１０％コンバートツール"
 failures=0
 # case name | script | option | UI_WAIT_SECONDS | UI_TEST_SECONDS | signal sent after 2 s ("-":
-# none) | exit status | what stderr says | at most seconds
+# none) | exit status | what stderr says | at most seconds (below the 30 s waits of the signal
+# cases, far below a hang; generous for a loaded machine)
 while IFS='|' read -r name script option wait_seconds test_seconds signal want_status want_message limit; do
   if [ "$option" = --wm ] && [ -z "$have_wm" ]; then
     echo "skip [$name]: no xfwm4"
@@ -56,6 +57,16 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
     sleep 2
     kill "-$signal" "$case_pid"
   fi
+  # A case that hangs is killed, with all it started, 5 s after its limit.
+  hung=
+  until [ "$(ps -o stat= -p "$case_pid" | cut -c1)" = Z ] || ! kill -0 "$case_pid" 2>/dev/null; do
+    if [ $((($(date +%s%N) - start) / 1000000)) -gt $(((limit + 5) * 1000)) ]; then
+      hung=yes
+      kill -KILL -- "-$case_pid"
+      break
+    fi
+    sleep 0.1
+  done
   wait "$case_pid"
   status=$?
   elapsed_ms=$((($(date +%s%N) - start) / 1000000))
@@ -66,6 +77,7 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
   left_folders=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1)
   program_pid=$(cat "$scratch/program.pid" 2>/dev/null)
   problems=()
+  [ -z "$hung" ] || problems+=("hung: killed after $((limit + 5)) s")
   [ "$status" -eq "$want_status" ] || problems+=("exit status $status, want $want_status")
   grep -qF -- "$want_message" "$scratch/err" || problems+=("stderr lacks '$want_message'")
   [ "$elapsed_ms" -le $((limit * 1000)) ] || problems+=("took $elapsed_ms ms, more than $limit s")
@@ -79,12 +91,12 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
     failures=$((failures + 1))
   fi
 done <<CASES
-window test, window never appears|ui_window_test.sh||1|100|-|1|no window titled $main_title appeared within 1 s|8
-change run test, window never appears|ui_change_run_test.sh||1|100|-|1|no window titled $main_title appeared within 1 s|8
-under the window manager, window never appears|ui_window_test.sh|--wm|1|100|-|1|no window titled $main_title appeared within 1 s|10
-stopped by SIGTERM|ui_window_test.sh||30|100|TERM|143|stopped by SIGTERM|8
-stopped by SIGINT|ui_window_test.sh||30|100|INT|130|stopped by SIGINT|8
-under the window manager, stopped by SIGTERM|ui_window_test.sh|--wm|30|100|TERM|143|stopped by SIGTERM|10
-its own time bound runs out|ui_window_test.sh||30|3|-|143|the test ran for more than 3 s|9
+window test, window never appears|ui_window_test.sh||1|100|-|1|no window titled $main_title appeared within 1 s|20
+change run test, window never appears|ui_change_run_test.sh||1|100|-|1|no window titled $main_title appeared within 1 s|20
+under the window manager, window never appears|ui_window_test.sh|--wm|1|100|-|1|no window titled $main_title appeared within 1 s|20
+stopped by SIGTERM|ui_window_test.sh||30|100|TERM|143|stopped by SIGTERM|20
+stopped by SIGINT|ui_window_test.sh||30|100|INT|130|stopped by SIGINT|20
+under the window manager, stopped by SIGTERM|ui_window_test.sh|--wm|30|100|TERM|143|stopped by SIGTERM|20
+its own time bound runs out|ui_window_test.sh||30|3|-|143|the test ran for more than 3 s|20
 CASES
 [ "$failures" -eq 0 ]

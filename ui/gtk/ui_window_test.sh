@@ -141,7 +141,7 @@ ui_launch c-locale "$UI_WORK/インストール/morvale" "${c_locale[@]}"
 ui_wait_window "$main_title"
 ui_client_picture "$UI_WINDOW" "$UI_WORK/main-c-locale.png"
 ui_same_picture "$UI_WORK/main-c-locale.png" "$UI_WORK/main-96.png" ||
-  ui_fail "in the C locale the window shows other texts (see $ARTIFACTS/main-window-c-locale.png)"
+  ui_fail "in the C locale the window shows other texts (see differs-*.png in $ARTIFACTS)"
 echo "ok: in the C locale the window is titled $main_title and shows the same texts"
 ui_stop "$UI_LAST_PID"
 ui_wait_gone "$main_title"
