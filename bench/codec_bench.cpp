@@ -3,6 +3,7 @@
 // directions; each side makes its output string inside the timing.
 #include <iconv.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +30,7 @@ const std::u16string& Utf16Text() {
 class Iconv {
  public:
   Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+    if (reinterpret_cast<intptr_t>(cd_) == -1) throw std::runtime_error("iconv_open failed");
   }
   ~Iconv() { iconv_close(cd_); }
   Iconv(const Iconv&) = delete;

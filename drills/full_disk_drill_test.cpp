@@ -66,7 +66,7 @@ void FillLeaving(const fs::path& folder, off_t leave) {
   const fs::path filler = folder / "filler.bin";
   const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  const std::string chunk(64 * 1024, 'f');
+  const std::string chunk(size_t{64} * 1024, 'f');
   off_t written = 0;
   for (;;) {
     const ssize_t n = write(fd, chunk.data(), chunk.size());
@@ -82,6 +82,8 @@ uint64_t FreeBlocks(const fs::path& folder) {
   statvfs(folder.c_str(), &st);
   return st.f_bfree;
 }
+
+constexpr size_t kKiB = 1024;
 
 struct Case {
   const char* name;
@@ -100,18 +102,18 @@ TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
     GTEST_SKIP() << reason;
   }
   const Case cases[] = {
-      {"no byte free", "size=512k", 64 * 1024, 0, false},
-      {"one page free", "size=512k", 64 * 1024, 4096, false},
-      {"half the file free", "size=512k", 64 * 1024, 32 * 1024, false},
-      {"1 MB file, 512 KB free", "size=4m", 1 << 20, 512 * 1024, false},
+      {"no byte free", "size=512k", 64 * kKiB, 0, false},
+      {"one page free", "size=512k", 64 * kKiB, 4096, false},
+      {"half the file free", "size=512k", 64 * kKiB, 32 * kKiB, false},
+      {"1 MB file, 512 KB free", "size=4m", kKiB * kKiB, 512 * kKiB, false},
       {"new file, no byte free", "size=256k", 0, 0, false},
-      {"no inode free", "size=1m,nr_inodes=3", 64 * 1024, -1, false},
-      {"room enough", "size=512k", 64 * 1024, 128 * 1024, true},
+      {"no inode free", "size=1m,nr_inodes=3", 64 * kKiB, -1, false},
+      {"room enough", "size=512k", 64 * kKiB, 128 * kKiB, true},
       // In place the room for growth is made first: a full disk shows before any byte changes.
-      {"in place, growing by 5 KB, no byte free", "size=512k", 64 * 1024, 0, false, true, 5000},
-      {"in place, growing by 16 KB, one page free", "size=512k", 64 * 1024, 4096, false, true,
+      {"in place, growing by 5 KB, no byte free", "size=512k", 64 * kKiB, 0, false, true, 5000},
+      {"in place, growing by 16 KB, one page free", "size=512k", 64 * kKiB, 4096, false, true,
        16384},
-      {"in place, same length, no byte free", "size=512k", 64 * 1024, 0, true, true},
+      {"in place, same length, no byte free", "size=512k", 64 * kKiB, 0, true, true},
   };
   int refused = 0;
   for (const Case& c : cases) {
