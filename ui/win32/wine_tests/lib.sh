@@ -194,6 +194,16 @@ wait_for() {
   wait_until "$1 \"$2\"" shown_and_painted "$1" "$2"
 }
 
+fact_is() { probe_out "$1" "$2" && [ "$(fact "$3")" == "$4" ]; }
+
+# expect_fact WHAT KIND NAME FACT VALUE: checks that the probe's FACT of the window or box becomes
+# VALUE, waiting for it as for a window: a state the program reaches after what the test saw last
+# (the window enabled again once a box has gone) takes the time it takes.
+expect_fact() {
+  wait_until "$2 \"$3\" with $4 $5" fact_is "$2" "$3" "$4" "$5"
+  check_eq "$1" "$5" "$(fact "$4")"
+}
+
 gone() { ! probe_out "$1" "$2"; }
 
 # wait_gone KIND NAME: waits until the window or box is gone.
