@@ -174,7 +174,7 @@ wait_exit() {
 # probe_out KIND NAME: probe.exe's report of the window or box named NAME, in $tmp/probe.txt;
 # false when there is no such window.
 probe_out() {
-  wine "$probe" "$1" "$2" >"$tmp/probe.txt" 2>/dev/null </dev/null
+  timeout "$(time_left)" wine "$probe" "$1" "$2" >"$tmp/probe.txt" 2>/dev/null </dev/null
 }
 
 # fact NAME: the value(s) of one line kind of the last probe report, one a line.
@@ -219,8 +219,14 @@ button_in_client() {
   fact button | awk -v origin="$origin" '{ split(origin, o, " "); print $1 - o[1], $2 - o[2], $3, $4; exit }'
 }
 
-# X tools that would wait for a click on a missing window (xwininfo -id "") are given 10 s at most.
-x() { timeout 10 "$@"; }
+# The seconds left to the test's deadline (at least 1).
+time_left() {
+  local left=$((test_deadline - SECONDS))
+  echo $((left > 0 ? left : 1))
+}
+
+# An X tool, ended at the test's deadline: some wait for a click on a missing window (xwininfo -id "").
+x() { timeout "$(time_left)" "$@"; }
 
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).
 # xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated.
