@@ -44,8 +44,9 @@ class ChangeRunTest : public ::testing::Test {
     services_.message_boxes = &boxes_;
   }
 
-  // Loads the form and returns it; the three names are sorted so that tests can speak of 1st, 2nd,
-  // 3rd.
+  // Loads the form and returns it, with the boxes of the load step forgotten. The three files are
+  // listed in the folder's listing order, which no test assumes: a test that needs the 1st, 2nd or
+  // 3rd file takes its name from strSystemFiles().
   std::unique_ptr<fMain> Load() {
     auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
     form->Form_Load();
@@ -93,7 +94,7 @@ TEST_F(ChangeRunTest, CancelChangesNothingAndShowsNothingMore) {
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].prompt, texts::kConfirmPrompt);
-  EXPECT_EQ(boxes_.shown[0].style, 289);
+  EXPECT_EQ(boxes_.shown[0].style, kMbOkCancel + kMbQuestion + kMbDefaultButton2);
   EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kConfirmCaption));
   EXPECT_TRUE(window_.enabled_changes.empty());
   ExpectUnchanged();
@@ -110,7 +111,7 @@ TEST_F(ChangeRunTest, OkWritesEveryFileAndReportsSuccessWhileDisabled) {
 
   ASSERT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[1].prompt, texts::kSuccessPrompt);
-  EXPECT_EQ(boxes_.shown[1].style, 64);
+  EXPECT_EQ(boxes_.shown[1].style, kMbInformation);
   EXPECT_EQ(boxes_.shown[1].caption, std::u16string(texts::kSuccessCaption));
   EXPECT_FALSE(enabled_at_success);
   EXPECT_EQ(window_.enabled_changes, (std::vector<bool>{false, true}));
@@ -132,7 +133,7 @@ TEST_F(ChangeRunTest, DeletedFilesAreSkippedSilently) {
   std::filesystem::remove(dir_.path() / "system" / "b_sysdat.ini");
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);
-  EXPECT_EQ(boxes_.shown[1].style, 64);
+  EXPECT_EQ(boxes_.shown[1].style, kMbInformation);
   ExpectChanged("a_sysdat.ini", kFile1After);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "b_sysdat.ini"));
   ExpectChanged("c_sysdat.ini", kFile3After);
@@ -142,7 +143,7 @@ TEST_F(ChangeRunTest, DeletedFilesAreSkippedSilently) {
   std::filesystem::remove(dir_.path() / "system" / "c_sysdat.ini");
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 4u);
-  EXPECT_EQ(boxes_.shown[3].style, 64);
+  EXPECT_EQ(boxes_.shown[3].style, kMbInformation);
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "system"));
 }
 
@@ -158,7 +159,7 @@ TEST_F(ChangeRunTest, RefusedWriteStopsTheRunAndNamesTheFile) {
 
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);  // confirmation and the error box, no success box
-  EXPECT_EQ(boxes_.shown[1].style, 48);
+  EXPECT_EQ(boxes_.shown[1].style, kMbExclamation);
   EXPECT_EQ(boxes_.shown[1].caption, std::nullopt);
   EXPECT_EQ(boxes_.shown[1].prompt, std::u16string(texts::kErrorNumberLabel) + u"75\r\n" +
                                         texts::kErrorDetailLabel + texts::kWriteRefusedDescription +
@@ -182,7 +183,7 @@ TEST_F(ChangeRunTest, NameOutsideTheCodePageIsRefusedNotRedirected) {
   auto form = Load();
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);
-  EXPECT_EQ(boxes_.shown[1].style, 48);
+  EXPECT_EQ(boxes_.shown[1].style, kMbExclamation);
   EXPECT_EQ(boxes_.shown[1].prompt.substr(0, 10),
             std::u16string(texts::kErrorNumberLabel) + u"52\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "cafe_sysdat.ini"));

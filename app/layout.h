@@ -24,7 +24,11 @@ inline constexpr int32_t kTabIndexCommand1 = 0;
 inline constexpr int32_t kTabIndexFrame1 = 1;
 inline constexpr int32_t kTabIndexLabel1 = 2;
 
-// Fonts. The button's is given; the frame and label use the original platform default.
+// Fonts. The button's is its own: ＭＳ Ｐゴシック 12 pt bold. The frame and the label set none, so
+// they show the font a Japanese Windows gives a dialog's controls: ＭＳ Ｐゴシック (the
+// proportional gothic) at 9 pt. The twips above were laid out in that face; at another face or size
+// the label's five lines would not fit its 975 twips, so both front ends ask for that face and
+// size.
 inline constexpr char16_t kButtonFontFace[] = u"ＭＳ Ｐゴシック";
 inline constexpr int32_t kButtonFontPoints = 12;
 inline constexpr int32_t kButtonFontWeight = 700;

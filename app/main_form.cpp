@@ -4,13 +4,12 @@
 #include <new>
 #include <string>
 
-#include "app/system_file_pattern.h"
+#include "app/system_file_name.h"
 #include "app/texts.h"
 #include "pathutil/shlwvb.h"
 #include "platform/code_page.h"
 #include "platform/regexp.h"
 #include "platform/runtime_error.h"
-#include "platform/utf.h"
 #include "profile/private_profile.h"
 
 namespace morvale {
@@ -58,11 +57,11 @@ bool fMain::FindSystemFiles(std::u16string strPattern) {
   regex.Pattern(std::move(strPattern));
 
   // The load step's own pattern is tested without the regular-expression engine, with the same
-  // answers (system_file_pattern.h): a system folder may hold many thousands of files.
+  // answers (system_file_name.h): a system folder may hold many thousands of files.
   const bool system_pattern = regex.Pattern() == kSystemFilePattern;
   bool result = false;
   for (const File& file : folder->Files()) {
-    if (system_pattern ? MatchesSystemFilePattern(file.Name()) : regex.Test(file.Name())) {
+    if (system_pattern ? IsSystemFileName(file.Name()) : regex.Test(file.Name())) {
       strSystemFiles_.push_back(file.Name());
       result = true;
     }
@@ -116,10 +115,7 @@ void WriteValue(cPrivateProfile& profile, const std::u16string& name, const std:
 }  // namespace
 
 void fMain::ShowRunError(int32_t number, const std::u16string& description) {
-  ShowMsgBox(services_,
-             texts::kErrorNumberLabel + FromUtf8(std::to_string(number)) + u"\r\n" +
-                 texts::kErrorDetailLabel + description,
-             kMbExclamation);
+  ShowMsgBox(services_, texts::RunErrorPrompt(number, description), kMbExclamation);
 }
 
 bool fMain::ChangeTaxRate() {

@@ -38,7 +38,7 @@ class DiscoveryTest : public ::testing::Test {
     EXPECT_EQ(form.ExitStatus(), 1);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].prompt, texts::kStartupErrorPrompt);
-    EXPECT_EQ(boxes_.shown[0].style, 16);
+    EXPECT_EQ(boxes_.shown[0].style, kMbCritical);
     EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kStartupCaption));
     EXPECT_EQ(window_.label, u"");
   }
@@ -111,7 +111,7 @@ TEST_F(DiscoveryTest, UnlistableFolderShowsItsErrorAndEnds) {
   EXPECT_EQ(form->ExitStatus(), 1);
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].prompt, u"70\r\n書き込みできません。");
-  EXPECT_EQ(boxes_.shown[0].style, 16);
+  EXPECT_EQ(boxes_.shown[0].style, kMbCritical);
   EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kStartupCaption));
 }
 

@@ -1,7 +1,9 @@
 // Every text the window and its message boxes show, defined once and used by both front ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvale::texts {
 
@@ -29,6 +31,10 @@ inline constexpr char16_t kSuccessPrompt[] = u"変更が正常に終了しまし
 inline constexpr char16_t kSuccessCaption[] = u"変更正常終了";
 inline constexpr char16_t kErrorNumberLabel[] = u"エラー番号：";
 inline constexpr char16_t kErrorDetailLabel[] = u"エラー詳細：";
+
+// The prompt of the box that reports an error of the change run: kErrorNumberLabel and the number,
+// CR LF, kErrorDetailLabel and the description.
+std::u16string RunErrorPrompt(int32_t number, std::u16string_view description);
 
 // The description of a write that the platform refused (error 75); the file's bare name follows.
 inline constexpr char16_t kWriteRefusedDescription[] = u"システムファイルに書き込めませんでした：";

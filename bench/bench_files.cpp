@@ -62,12 +62,12 @@ std::string FileSystemType(const fs::path& path) {
   }
 }
 
-FileBytes PlainRead(const std::string& path) {
+PlainReadBytes PlainRead(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("open", path);
   struct stat status;
   if (fstat(fd, &status) != 0) Fail("fstat", path);
-  FileBytes bytes;
+  PlainReadBytes bytes;
   bytes.size = static_cast<size_t>(status.st_size);
   bytes.data.reset(new char[bytes.size]);  // not zero-filled: the read is the only pass
   size_t used = 0;

@@ -15,8 +15,9 @@ namespace morvale::bench {
 // The file system type of `path` as statfs tells it ("ext4", "tmpfs", ...).
 std::string FileSystemType(const std::filesystem::path& path);
 
-// A file's bytes in a buffer that was not zero-filled first.
-struct FileBytes {
+// What PlainRead gives: a file's bytes in a buffer that was not zero-filled first (named apart
+// from ini::FileBytes, the engine's own).
+struct PlainReadBytes {
   std::unique_ptr<char[]> data;
   size_t size = 0;
   std::string_view view() const { return {data.get(), size}; }
@@ -26,7 +27,7 @@ struct FileBytes {
 // gives (not zero-filled) and on to the end of the file (the read that returns 0: the size fstat
 // gives is not a promise), close. Throws std::runtime_error on failure or when the file's size
 // changed.
-FileBytes PlainRead(const std::string& path);
+PlainReadBytes PlainRead(const std::string& path);
 
 // The least a durable write must do: write `bytes` to a new temporary file in the same folder, give
 // it the permission bits `mode` (the file it replaces had them; the temporary file is made 0600),

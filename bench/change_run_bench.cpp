@@ -15,6 +15,7 @@
 #include "platform/profile_functions.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/sample_system_file.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::bench {
@@ -38,7 +39,10 @@ class Installation {
     for (int i = 0; i < kFiles; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "/r%04d_sysdat.ini", i);
-      SystemFile file{system + name, MakeSystemFile(static_cast<unsigned>(i)), {}, {}};
+      SystemFile file{system + name,
+                      testing::SampleSystemFile(4096, "1.08", "1.05", static_cast<uint32_t>(i)),
+                      {},
+                      {}};
       // The bytes each of the run's two writes leaves, as the engine itself makes them.
       PlainWrite(file.path, file.original);
       const std::string ansi = AnsiWindowsPath(file.path);

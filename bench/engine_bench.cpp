@@ -157,7 +157,7 @@ void BM_ReadAndSearchFloor(benchmark::State& state, size_t size) {
     comparison.AddInTurn(
         [&] {
           return Seconds([&] {
-            const FileBytes bytes = PlainRead(file.path);
+            const PlainReadBytes bytes = PlainRead(file.path);
             benchmark::DoNotOptimize(std::memchr(bytes.data.get(), kAbsent, bytes.size));
           });
         },

@@ -18,14 +18,10 @@ inline constexpr char kNewValue[] = "1.10";
 inline constexpr char kNewKey[] = "ReducedTax";
 
 // An INI file of about `size` bytes (never less than 1 KB of content is cut: the file ends with its
-// whole kTailSection), in code page 932 with CRLF line breaks: a comment, kHeadSection, sections of
-// rooms with Japanese names, addresses and notes (some with Japanese section names), kTailSection.
+// whole kTailSection), in code page 932 with CRLF line breaks: a comment, kHeadSection, the room
+// sections of a sample system file (testing::AppendSampleRooms), kTailSection.
 // kKey holds kOldValue in both target sections.
 std::string MakeIniFile(size_t size);
-
-// An INI file of 4 KB as the change run meets it: section Unit with ExciseTax and OldExciseTax
-// among other keys, then a few more sections. `seed` varies the text.
-std::string MakeSystemFile(unsigned seed);
 
 // `size` bytes (to within one character) of mixed Japanese text in code page 932: kanji of both JIS
 // levels, hiragana, katakana, ASCII, full-width letters and digits, punctuation, half-width

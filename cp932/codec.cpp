@@ -76,7 +76,7 @@ void AddBestFits(Cp932Tables& t) {
   }
   for (unsigned i = 0; i < 0x40; ++i) {
     if (kLatinBaseLetters[i] != '*' && t.encode[0xC0 + i] == kUnset) {
-      t.encode[0xC0 + i] = static_cast<uint16_t>(kLatinBaseLetters[i]);
+      t.encode[0xC0 + i] = static_cast<unsigned char>(kLatinBaseLetters[i]);
     }
   }
 }

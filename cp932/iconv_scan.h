@@ -24,8 +24,9 @@ class Iconv {
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
 
-  // False when the C library has no such converter.
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // False when the C library has no such converter (iconv_open gave (iconv_t)-1; compared as an
+  // integer, which leaves the optimiser the pointer's provenance).
+  bool ok() const { return reinterpret_cast<intptr_t>(cd_) != -1; }
 
   // The whole input converted afresh, or nullopt where iconv rejects any of it.
   std::optional<std::string> Convert(std::string_view input);

@@ -12,40 +12,14 @@
 #include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/sample_system_file.h"
 
 namespace morvale::drills {
 
 namespace fs = std::filesystem;
 
 std::string SystemFileText(size_t size, const TaxKeys& keys) {
-  std::string text =
-      "; Vanteo system settings\r\n"
-      "[System]\r\n"
-      "Version=5.2.1\r\n"
-      "CompanyName=\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0\r\n"  // 株式会社
-      "\r\n"
-      "[Unit]\r\n"
-      "Rounding=1\r\n"
-      "ExciseTax=" +
-      keys.excise +
-      "\r\n"
-      "OldExciseTax=" +
-      keys.old_excise +
-      "\r\n"
-      "TaxLabel=\x8F\xC1\x94\xEF\x90\xC5\r\n"  // 消費税
-      "\r\n"
-      "[Rooms]\r\n";
-  // Room lines until the file has its size; the last one is cut to fit exactly.
-  const std::string tail = "[Print]\r\nCopies=2\r\n";
-  for (int room = 1; text.size() + tail.size() < size; ++room) {
-    std::string line = "Room" + std::to_string(room) + "=\x95\x94\x89\xAE," +  // 部屋
-                       std::to_string(40000 + room * 13) + "\r\n";
-    const size_t room_left = size - tail.size() - text.size();
-    if (line.size() > room_left)
-      line = std::string(room_left > 2 ? room_left - 2 : 0, 'x') + "\r\n";
-    text += line;
-  }
-  return text + tail;
+  return testing::SampleSystemFile(size, keys.excise, keys.old_excise);
 }
 
 TaxKeys ReadTaxKeys(const fs::path& path) {
@@ -58,6 +32,13 @@ TaxKeys ReadTaxKeys(const fs::path& path) {
 }
 
 bool IsEngineTemporaryName(std::string_view name, std::string_view base) {
+  // A base too long for the name to fit in 255 bytes is cut, never inside a UTF-8 sequence.
+  constexpr size_t kExtra = 1 + std::string_view(".morvale-tmp-XXXXXX").size();
+  if (base.size() + kExtra > 255) {
+    size_t cut = 255 - kExtra;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base = base.substr(0, cut);
+  }
   const std::string prefix = "." + std::string(base) + ".morvale-tmp-";
   if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
   return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
@@ -108,8 +89,7 @@ ChangeRunResult RunChange(const fs::path& app_folder) {
 }
 
 std::u16string ErrorBoxText(int32_t number, std::u16string_view description) {
-  return std::u16string(texts::kErrorNumberLabel) + FromUtf8(std::to_string(number)) + u"\r\n" +
-         texts::kErrorDetailLabel + std::u16string(description);
+  return texts::RunErrorPrompt(number, description);
 }
 
 size_t OpenDescriptorCount() {

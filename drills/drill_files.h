@@ -20,19 +20,20 @@ struct TaxKeys {
   bool operator==(const TaxKeys&) const = default;
 };
 
-// A system file of about `size` bytes (never less than a few hundred): comment lines, sections
-// before and after [Unit], CRLF line breaks, Shift_JIS values, with the two keys set to `keys`.
-// Equal sizes and equal-length values give equal-length files.
+// A system file of exactly `size` bytes (never less than about 200), testing::SampleSystemFile
+// with the two keys set to `keys`: comment lines, sections before and after [Unit], CRLF line
+// breaks, Shift_JIS values.
 std::string SystemFileText(size_t size, const TaxKeys& keys);
 
 // The two keys as GetPrivateProfileStringA reads them from `path` ("" when missing).
 TaxKeys ReadTaxKeys(const std::filesystem::path& path);
 
-// True for a name the engine gives its temporary files when it replaces the file named `base`.
+// True for a name the engine gives its temporary files when it replaces the file named `base`
+// (cut short when the name would pass 255 bytes).
 bool IsEngineTemporaryName(std::string_view name, std::string_view base);
 
 // True when `name` matches the program's system-file pattern, tested by RegExp as the pattern
-// reads (the drills' own check, apart from the matcher discovery uses).
+// reads (the drills' own check, apart from IsSystemFileName, the fast test that discovery uses).
 bool MatchesSystemFilePattern(std::string_view name);
 
 // The names the start-up discovery lists in `app_folder`/system (nullopt when it ends the program).
@@ -52,7 +53,7 @@ struct ChangeRunResult {
 // answers OK.
 ChangeRunResult RunChange(const std::filesystem::path& app_folder);
 
-// The error box text for error `number` with `description`.
+// The error box text for error `number` with `description` (texts::RunErrorPrompt).
 std::u16string ErrorBoxText(int32_t number, std::u16string_view description);
 
 // The number of descriptors this process has open.

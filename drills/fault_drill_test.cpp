@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include "drills/drill_files.h"
 #include "platform/posix/ini_faulty_file_ops.h"
+#include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 #include "testing/temp_dir.h"
 
@@ -84,6 +87,24 @@ const Scenario kScenarios[] = {
        return d.path() / "system" / "sysdat.ini";
      },
      WriteExcise},
+    {"in place, two hard links, growing",
+     [](const TempDir& d, auto* w) {
+       fs::path file = InSystem(d, w, SystemFileText(6000, kOldKeys));
+       fs::create_hard_link(file, d.path() / "system" / "link.ini");
+       return file;
+     },
+     [](const fs::path& file) {
+       return platform::WritePrivateProfileStringA("Unit", "ExciseTax", "1.100", file.c_str());
+     }},
+    {"in place, two hard links, shrinking",
+     [](const TempDir& d, auto* w) {
+       fs::path file = InSystem(d, w, SystemFileText(1024, kOldKeys));
+       fs::create_hard_link(file, d.path() / "system" / "link.ini");
+       return file;
+     },
+     [](const fs::path& file) {
+       return platform::WritePrivateProfileStringA("Unit", "ExciseTax", "1", file.c_str());
+     }},
     {"key deleted",
      [](const TempDir& d, auto* w) { return InSystem(d, w, SystemFileText(1024, kOldKeys)); },
      [](const fs::path& file) {
@@ -119,27 +140,35 @@ struct Outcome {
   Snapshot before, after;
   std::vector<ini::Call> calls;
   size_t failures = 0;
+  ini::WriteReport report;
   size_t descriptors_before = 0, descriptors_after = 0;
 };
 
-Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing) {
+// Runs the scenario's call with each call in `failing` failing with `error`.
+Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing, int error = EIO) {
   TempDir dir;
   std::vector<fs::path> watched;
   const fs::path file = scenario.set_up(dir, &watched);
   Outcome run;
   run.before = Take(file, watched);
   ini::FaultyFileOps ops;
-  for (const size_t index : failing) ops.FailCall(index);
+  for (const size_t index : failing) ops.FailCall(index, error);
   run.descriptors_before = OpenDescriptorCount();
   {
     ini::ScopedFileOps installed(&ops);
     run.result = scenario.call(file);
+    run.report = ini::LastWriteReport();
   }
   run.descriptors_after = OpenDescriptorCount();
   run.after = Take(file, watched);
   run.calls = ops.calls();
   run.failures = ops.failures();
   return run;
+}
+
+bool IsInPlaceStep(ini::Step step) {
+  return std::find(std::begin(ini::kInPlaceSteps), std::end(ini::kInPlaceSteps), step) !=
+         std::end(ini::kInPlaceSteps);
 }
 
 std::string Trace(const std::vector<ini::Call>& calls) {
@@ -150,7 +179,7 @@ std::string Trace(const std::vector<ini::Call>& calls) {
 
 TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
   std::map<std::string, int> per_step;
-  int injected = 0, second_faults = 0;
+  int injected = 0, second_faults = 0, double_faults = 0;
   for (const Scenario& scenario : kScenarios) {
     const Outcome clean = RunWith(scenario, {});
     ASSERT_EQ(clean.result, 1) << scenario.name;
@@ -163,25 +192,50 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
       ++injected;
       ++per_step[ini::StepName(step)];
       EXPECT_EQ(run.failures, 1u) << label;
+      if (clean.report.path == ini::WritePath::kInPlace && step == ini::Step::kClose) {
+        // In place the close comes after the data flush: a failing close loses nothing.
+        EXPECT_EQ(run.result, 1) << label;
+        EXPECT_TRUE(run.after.bytes == clean.after.bytes) << label << ": not the new file";
+        continue;
+      }
       EXPECT_EQ(run.result, 0) << label;
       EXPECT_EQ(run.after.exists, run.before.exists) << label;
       EXPECT_TRUE(run.after.bytes == run.before.bytes) << label << ": the file changed";
       EXPECT_EQ(run.after.link, run.before.link) << label;
       EXPECT_EQ(run.after.listings, run.before.listings) << label << ": " << Trace(run.calls);
       EXPECT_EQ(run.descriptors_after, run.descriptors_before) << label << ": descriptor left open";
+      EXPECT_FALSE(run.report.double_fault) << label;
 
-      // After a folder flush failed the engine puts the old file back; a second fault there may
-      // leave the new file, but always a whole one, and no temporary file unless removal failed.
-      if (step != ini::Step::kSyncFolder) continue;
+      // A full disk in place fails as an I/O error does.
+      if (IsInPlaceStep(step)) {
+        const Outcome full = RunWith(scenario, {i}, ENOSPC);
+        ++injected;
+        ++per_step[std::string(ini::StepName(step)) + " (ENOSPC)"];
+        EXPECT_EQ(full.result, 0) << label << ", ENOSPC";
+        EXPECT_TRUE(full.after.bytes == full.before.bytes) << label << ", ENOSPC: the file changed";
+        EXPECT_EQ(full.after.listings, full.before.listings) << label << ", ENOSPC";
+      }
+
+      // After a folder flush failed the engine puts the old file back, and after a step in place
+      // failed it writes the old bytes back; a second fault there may leave the new file (or, in
+      // place, a torn one), but then the report says so, and no temporary file is left unless
+      // removal failed.
+      if (step != ini::Step::kSyncFolder && !IsInPlaceStep(step)) continue;
       for (size_t j = i + 1; j < run.calls.size(); ++j) {
         const Outcome twice = RunWith(scenario, {i, j});
         ++second_faults;
         const std::string label2 = label + " and " + ini::StepName(run.calls[j].step) + " (call " +
                                    std::to_string(j) + ")";
         EXPECT_EQ(twice.result, 0) << label2;
-        EXPECT_TRUE(twice.after.bytes == twice.before.bytes ||
-                    twice.after.bytes == clean.after.bytes)
-            << label2 << ": neither the old nor the new file";
+        if (!IsInPlaceStep(step)) {
+          EXPECT_TRUE(twice.after.bytes == twice.before.bytes ||
+                      twice.after.bytes == clean.after.bytes)
+              << label2 << ": neither the old nor the new file";
+        }
+        if (twice.after.bytes != twice.before.bytes) {
+          EXPECT_TRUE(twice.report.double_fault) << label2 << ": a changed file not reported";
+          ++double_faults;
+        }
         EXPECT_EQ(twice.after.link, twice.before.link) << label2;
         if (run.calls[j].step != ini::Step::kRemove) {
           for (size_t f = 0; f < twice.after.listings.size(); ++f) {
@@ -198,11 +252,43 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
       }
     }
   }
-  std::printf("fault drill: %zu writes, %d single faults injected, %d second faults\n",
-              std::size(kScenarios), injected, second_faults);
+  std::printf(
+      "fault drill: %zu writes, %d single faults injected, %d second faults (%d of them leaving "
+      "the file changed, each reported as a double fault)\n",
+      std::size(kScenarios), injected, second_faults, double_faults);
   for (const auto& [step, count] : per_step) std::printf("  %-28s %d\n", step.c_str(), count);
   ::testing::Test::RecordProperty("faults_injected", injected);
   ::testing::Test::RecordProperty("second_faults", second_faults);
+}
+
+// A replacement that the system refuses to give the file's identity (a group change or an
+// attribute refused with EPERM, a folder that refuses the new file or the rename) is given up, its
+// temporary file removed, and the file written in place instead, which keeps everything.
+TEST(FaultDrill, RefusedIdentityStepWritesInPlaceInstead) {
+  const Scenario& scenario = kScenarios[0];
+  const Outcome clean = RunWith(scenario, {});
+  ASSERT_EQ(clean.result, 1);
+  ASSERT_EQ(clean.report.path, ini::WritePath::kReplace);
+  const ini::Step refusable[] = {ini::Step::kChangeOwner, ini::Step::kCopyAttributes,
+                                 ini::Step::kCreateTemporary, ini::Step::kRename};
+  int refused = 0;
+  for (const ini::Step step : refusable) {
+    for (const int error : {EPERM, EACCES}) {
+      const auto at = std::find_if(clean.calls.begin(), clean.calls.end(),
+                                   [&](const ini::Call& c) { return c.step == step; });
+      ASSERT_NE(at, clean.calls.end()) << ini::StepName(step);
+      const std::string label =
+          std::string(ini::StepName(step)) + " refused, errno " + std::to_string(error);
+      const Outcome run = RunWith(scenario, {static_cast<size_t>(at - clean.calls.begin())}, error);
+      ++refused;
+      EXPECT_EQ(run.result, 1) << label;
+      EXPECT_EQ(run.report.path, ini::WritePath::kInPlace) << label;
+      EXPECT_TRUE(run.after.bytes == clean.after.bytes) << label << ": not the new file";
+      EXPECT_EQ(run.after.listings, run.before.listings) << label << ": " << Trace(run.calls);
+      EXPECT_EQ(run.descriptors_after, run.descriptors_before) << label;
+    }
+  }
+  std::printf("fault drill: %d refused identity steps, each written in place\n", refused);
 }
 
 }  // namespace

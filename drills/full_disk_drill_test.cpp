@@ -18,6 +18,7 @@
 #include <string>
 
 #include "drills/drill_files.h"
+#include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 #include "testing/temp_dir.h"
 
@@ -84,10 +85,12 @@ uint64_t FreeBlocks(const fs::path& folder) {
 
 struct Case {
   const char* name;
-  const char* options;  // of the tmpfs
-  size_t file_size;     // 0: the file does not exist yet
-  off_t free_bytes;     // left once the disk has been filled; -1: do not fill
-  bool fits;            // the control case: the write fits and must succeed
+  const char* options;    // of the tmpfs
+  size_t file_size;       // 0: the file does not exist yet
+  off_t free_bytes;       // left once the disk has been filled; -1: do not fill
+  bool fits;              // the control case: the write fits and must succeed
+  bool in_place = false;  // a second hard link makes the write go in place
+  size_t grown = 0;       // 0: ExciseTax becomes 1.10; else a value of this many bytes
 };
 
 TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
@@ -104,6 +107,11 @@ TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
       {"new file, no byte free", "size=256k", 0, 0, false},
       {"no inode free", "size=1m,nr_inodes=3", 64 * 1024, -1, false},
       {"room enough", "size=512k", 64 * 1024, 128 * 1024, true},
+      // In place the room for growth is made first: a full disk shows before any byte changes.
+      {"in place, growing by 5 KB, no byte free", "size=512k", 64 * 1024, 0, false, true, 5000},
+      {"in place, growing by 16 KB, one page free", "size=512k", 64 * 1024, 4096, false, true,
+       16384},
+      {"in place, same length, no byte free", "size=512k", 64 * 1024, 0, true, true},
   };
   int refused = 0;
   for (const Case& c : cases) {
@@ -119,15 +127,20 @@ TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
     const fs::path file = system / "sysdat.ini";
     const std::string original = SystemFileText(c.file_size, {"1.08", "1.05"});
     if (c.file_size > 0) WriteFileBytes(file, original);
+    if (c.in_place) fs::create_hard_link(file, system / "link.ini");
     if (c.free_bytes >= 0) FillLeaving(disk, c.free_bytes);
     const auto listing = Listing(system);
     const uint64_t free_before = FreeBlocks(disk);
 
+    const std::string value = c.grown == 0 ? "1.10" : std::string(c.grown, '9');
     const int32_t result =
-        platform::WritePrivateProfileStringA("Unit", "ExciseTax", "1.10", file.c_str());
+        platform::WritePrivateProfileStringA("Unit", "ExciseTax", value.c_str(), file.c_str());
     EXPECT_EQ(result, c.fits ? 1 : 0) << c.name;
+    EXPECT_EQ(ini::LastWriteReport().path,
+              c.in_place ? ini::WritePath::kInPlace : ini::WritePath::kReplace)
+        << c.name;
     if (c.fits) {
-      EXPECT_EQ(ReadTaxKeys(file), (TaxKeys{"1.10", "1.05"})) << c.name;
+      EXPECT_EQ(ReadTaxKeys(file), (TaxKeys{value, "1.05"})) << c.name;
     } else if (c.file_size > 0) {
       EXPECT_TRUE(ReadFileBytes(file) == original) << c.name << ": the file changed";
     } else {

@@ -2,7 +2,10 @@
 // killed with SIGKILL at random moments. After every kill the file must be, byte for byte, the
 // state before the write in flight or the state after it, and read back through the engine; a
 // temporary file left by the kill must carry the engine's own name, which the system-file pattern
-// never matches and the start-up discovery never lists.
+// never matches and the start-up discovery never lists. Half the kills are made with stale
+// temporary files of earlier crashes beside the file, which must neither disturb the write nor be
+// listed. The kill delays are drawn over several whole writes, folder flush included, from a seed
+// taken from the clock (MORVALE_KILL_SEED repeats one) and printed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +15,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -37,7 +42,8 @@ struct Figures {
   int old_state = 0;  // the write in flight had not replaced the file
   int new_state = 0;  // it had, but the child was killed before it said so
   int damaged = 0;
-  int leftovers = 0;  // temporary files a kill left behind
+  int leftovers = 0;   // temporary files a kill left behind
+  int with_stale = 0;  // kills made with stale temporary files present
   uint64_t writes = 0;
 };
 
@@ -111,6 +117,20 @@ class KillDrill {
 
   const Figures& figures() const { return figures_; }
 
+  // Puts two stale temporary files, as earlier crashes leave them, beside the file.
+  void AddStaleTemporaries(std::mt19937& random) {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < 2; ++i) {
+      std::string name = ".sysdat.ini.morvale-tmp-";
+      for (int c = 0; c < 6; ++c) name += kChars[random() % (sizeof(kChars) - 1)];
+      const std::string text = SystemFileText(size_, KillStateAfter(state_ + 1));
+      WriteFileBytes(file_.parent_path() / name, text.substr(0, random() % (text.size() + 1)));
+      stale_.insert(name);
+    }
+    ++figures_.with_stale;
+  }
+
  private:
   void Check(size_t completed) {
     ++figures_.kills;
@@ -141,7 +161,7 @@ class KillDrill {
     for (const auto& name : Listing(file_.parent_path())) {
       if (name == "sysdat.ini") continue;
       any = true;
-      ++figures_.leftovers;
+      if (stale_.count(name) == 0) ++figures_.leftovers;
       EXPECT_TRUE(IsEngineTemporaryName(name, "sysdat.ini")) << name;
       EXPECT_FALSE(MatchesSystemFilePattern(name)) << name;
     }
@@ -150,18 +170,28 @@ class KillDrill {
     for (const auto& name : Listing(file_.parent_path())) {
       if (name != "sysdat.ini") fs::remove(file_.parent_path() / name);
     }
+    stale_.clear();
   }
 
   size_t size_;
   fs::path app_;
   fs::path file_;
   uint64_t state_ = 0;  // writes the file holds
+  std::set<std::string> stale_;
   Figures figures_;
 };
 
 TEST(KillDrill, EveryKillLeavesTheOldOrTheNewFileWhole) {
   const size_t sizes[] = {1024, 1 << 20};
-  std::mt19937 random(20191001);
+  const char* repeat = std::getenv("MORVALE_KILL_SEED");
+  const uint64_t seed =
+      repeat != nullptr
+          ? std::strtoull(repeat, nullptr, 10)
+          : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  std::printf("kill drill seed %llu (MORVALE_KILL_SEED=%llu repeats it)\n",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+  ::testing::Test::RecordProperty("seed", std::to_string(seed));
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
   for (const size_t size : sizes) {
     TempDir dir;
     KillDrill drill(dir, size);
@@ -174,13 +204,14 @@ TEST(KillDrill, EveryKillLeavesTheOldOrTheNewFileWhole) {
                            kCalibrationWrites;
     std::uniform_int_distribution<long> delay(0, 3 * per_write.count() + 1);
     for (int i = 0; i < kKillsPerSize; ++i) {
+      if (i >= kKillsPerSize / 2) drill.AddStaleTemporaries(random);
       ASSERT_TRUE(drill.KillOnce(std::chrono::microseconds(delay(random)))) << size;
     }
     const Figures& f = drill.figures();
     std::printf(
-        "kill drill, %zu-byte file: kills %d, old %d, new %d, damaged %d, temporary files left %d, "
-        "writes completed %llu, one write about %lld us\n",
-        size, f.kills, f.old_state, f.new_state, f.damaged, f.leftovers,
+        "kill drill, %zu-byte file: kills %d (%d with stale temporary files), old %d, new %d, "
+        "damaged %d, temporary files left %d, writes completed %llu, one write about %lld us\n",
+        size, f.kills, f.with_stale, f.old_state, f.new_state, f.damaged, f.leftovers,
         static_cast<unsigned long long>(f.writes), static_cast<long long>(per_write.count()));
     const std::string tag = "size" + std::to_string(size);
     ::testing::Test::RecordProperty(tag + "_kills", f.kills);

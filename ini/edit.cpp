@@ -45,9 +45,9 @@ void RemoveLine(Edit& edit, size_t begin, size_t next) {
 }  // namespace
 
 Edit SetValue(std::string_view text, std::string_view section, std::string_view key,
-              std::string_view value) {
-  const IniName section_name(section);
-  const IniName key_name(key);
+              std::string_view value, const Utf16Names* names) {
+  const IniName section_name(section, text, names);
+  const IniName key_name(key, text, names);
   const auto found = FindSection(text, section_name);
   if (!found)
     return {AppendSection(text, section_name.bytes(), EntryLine(key_name.bytes(), value))};
@@ -65,16 +65,17 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
       InsertAfter(last_entry ? *last_entry : found->header, EntryLine(key_name.bytes(), value))};
 }
 
-Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key) {
-  const auto found = FindSection(text, IniName(section));
+Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key,
+               const Utf16Names* names) {
+  const auto found = FindSection(text, IniName(section, text, names));
   if (!found) return {};
-  const auto line = FindKey(text, *found, IniName(key));
+  const auto line = FindKey(text, *found, IniName(key, text, names));
   if (!line) return {};
   return {Splice{line->begin, line->next, {}}};
 }
 
-Edit DeleteSection(std::string_view text, std::string_view section) {
-  const auto found = FindSection(text, IniName(section));
+Edit DeleteSection(std::string_view text, std::string_view section, const Utf16Names* names) {
+  const auto found = FindSection(text, IniName(section, text, names));
   if (!found) return {};
   Edit edit;
   RemoveLine(edit, found->header.begin, found->header.next);
@@ -85,10 +86,10 @@ Edit DeleteSection(std::string_view text, std::string_view section) {
 }
 
 Edit ReplaceSection(std::string_view text, std::string_view section,
-                    const std::vector<std::string_view>& entries) {
+                    const std::vector<std::string_view>& entries, const Utf16Names* names) {
   std::string body;
   for (const auto entry : entries) body.append(entry).append(kCrLf);
-  const IniName section_name(section);
+  const IniName section_name(section, text, names);
   const auto found = FindSection(text, section_name);
   if (!found) return {AppendSection(text, section_name.bytes(), body)};
   const std::optional<Line> first_entry = FirstEntry(text, *found);

@@ -11,6 +11,11 @@
 
 namespace morvale::ini {
 
+class Utf16Names;
+
+// `names`, in the edits below: for the view of a UTF-16LE file, the units behind it (see
+// ini/utf16_names.h), whose names are then compared in UTF-16; null for other text.
+
 // Replaces text[begin, end) with `bytes`.
 struct Splice {
   size_t begin = 0;
@@ -28,22 +33,25 @@ using Edit = std::vector<Splice>;
 // at the end, after a CRLF when the text does not end in a line break. Names are trimmed of spaces;
 // the value is written as given.
 Edit SetValue(std::string_view text, std::string_view section, std::string_view key,
-              std::string_view value);
+              std::string_view value, const Utf16Names* names = nullptr);
 
 // WritePrivateProfileStringA with a null value: the first key line of that name goes, line break
 // included. The header stays. Nothing when there is no such key.
-Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key);
+Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key,
+               const Utf16Names* names = nullptr);
 
 // WritePrivateProfileStringA with a null key: the header of the first section of that name and its
 // entries (key lines and lines without '=') go; comment and blank lines stay.
-Edit DeleteSection(std::string_view text, std::string_view section);
+Edit DeleteSection(std::string_view text, std::string_view section,
+                   const Utf16Names* names = nullptr);
 
 // WritePrivateProfileSectionA: the entries of the first section of that name are replaced by
 // `entries`, each followed by CRLF, in their order, where its first entry stood (right after the
 // header when it had none); comment and blank lines stay. A missing section is appended as by
 // SetValue, header first.
 Edit ReplaceSection(std::string_view text, std::string_view section,
-                    const std::vector<std::string_view>& entries);
+                    const std::vector<std::string_view>& entries,
+                    const Utf16Names* names = nullptr);
 
 // The text with the edit applied.
 std::string Apply(std::string_view text, const Edit& edit);

@@ -74,6 +74,10 @@ TEST(IniEditTest, NewKeyAfterTheLastEntry) {
       {"after a key with a lone LF", "[s]\na=1\n[t]\n", "s", "k", "v", "[s]\na=1\nk=v\r\n[t]\n"},
       {"the file's spelling of the section stays", "[Sec]\r\n", "SEC", "k", "v",
        "[Sec]\r\nk=v\r\n"},
+      // Windows behaviour NulOnlyLineIsBlank (conformance record: a file ending in its C string's
+      // NUL takes name5 after name4, and lists the keys name1 to name5).
+      {"a NUL-only line is no entry", "[s]\r\nname4=val4\r\n\0"s, "s", "name5", "val5",
+       "[s]\r\nname4=val4\r\nname5=val5\r\n\0"s},
   };
   for (const auto& c : cases) EXPECT_EQ(Set(c), c.after) << c.label;
 }
@@ -116,6 +120,8 @@ TEST(IniEditTest, DeleteSectionKeepsCommentsAndBlankLines) {
       {"only the first section", "[s]\r\nk=1\r\n[s]\r\nk=2\r\n", "s", nullptr, nullptr,
        "[s]\r\nk=2\r\n"},
       {"a header with no break", "x=0\r\n[s]", "s", nullptr, nullptr, "x=0\r\n"},
+      {"a NUL-only line stays", "[s]\r\nk=1\r\n\0\0\r\n[t]"s, "s", nullptr, nullptr,
+       "\0\0\r\n[t]"s},
       {"missing: nothing", "[t]\r\n", "s", nullptr, nullptr, "[t]\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(DelSection(c), c.after) << c.label;

@@ -18,7 +18,9 @@ void ListWriter::EndItem() { Put('\0'); }
 
 uint32_t ListWriter::Finish() {
   if (size_ == 0) return 0;
-  if (length_ + 1 <= size_) {
+  // Windows behaviour ExactFitCountsAsCut: a list is whole only with a byte to spare after its
+  // final NUL; one that just fits comes back cut like one that does not.
+  if (length_ == 0 || length_ + 2 <= size_) {
     buffer_[length_] = '\0';
     if (length_ == 0 && empty_ == Empty::kTwoNuls && size_ >= 2) buffer_[1] = '\0';
     return static_cast<uint32_t>(length_);

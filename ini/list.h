@@ -9,9 +9,10 @@
 namespace morvale::ini {
 
 // Each item is followed by a NUL, the list by one more. Finish() returns the list's length without
-// that last NUL. A list that does not fit is cut: Windows' ListCutToSizeMinusTwo gives the first
-// size-2 bytes (never half of a double-byte character), two NULs, and returns size-2; below size 2
-// it returns 0 (with size 1, one NUL). An empty list is one NUL, or two where asked for.
+// that last NUL when the buffer holds the list, its last NUL and one byte more. Any other list is
+// cut, also one that fits exactly (size = length + 1): Windows' ListCutToSizeMinusTwo gives the
+// first size-2 bytes (never half of a double-byte character), two NULs, and returns size-2; below
+// size 2 it returns 0 (with size 1, one NUL). An empty list is one NUL, or two where asked for.
 class ListWriter {
  public:
   enum class Empty { kOneNul, kTwoNuls };

@@ -1,6 +1,7 @@
 #include "ini/name.h"
 
 #include "ini/bytes.h"
+#include "ini/utf16_names.h"
 #include "platform/code_page.h"
 #include "platform/text_compare.h"
 
@@ -27,7 +28,24 @@ std::u16string Folded(std::string_view bytes) {
 IniName::IniName(std::string_view argument)
     : bytes_(TrimSpaces(argument)), folded_(Folded(bytes_)) {}
 
+IniName::IniName(std::string_view argument, std::string_view text, const Utf16Names* names)
+    : IniName(argument) {
+  text_ = text;
+  names_ = names;
+}
+
 bool IniName::Matches(std::string_view name) const {
+  if (names_ != nullptr) {
+    // Windows compares the names of a UTF-16LE file in UTF-16, one code unit at a time.
+    if (name.empty()) return folded_.empty();
+    const auto begin = static_cast<size_t>(name.data() - text_.data());
+    const std::u16string_view units = names_->UnitsOf(begin, begin + name.size());
+    if (units.size() != folded_.size()) return false;
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (UpperCase(units[i]) != folded_[i]) return false;
+    }
+    return true;
+  }
   if (IsAscii(name)) {
     // An ASCII name decodes to itself: compare without decoding.
     if (name.size() != folded_.size()) return false;

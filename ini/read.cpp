@@ -30,10 +30,10 @@ int DigitValue(char c) {
 }  // namespace
 
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
-                                          std::string_view key) {
-  const auto found = FindSection(text, IniName(section));
+                                          std::string_view key, const Utf16Names* names) {
+  const auto found = FindSection(text, IniName(section, text, names));
   if (!found) return std::nullopt;
-  const auto line = FindKey(text, *found, IniName(key));
+  const auto line = FindKey(text, *found, IniName(key, text, names));
   if (!line) return std::nullopt;
   // Windows behaviour ValueEndsAtANulByte: it is handed over as a NUL-terminated string.
   const std::string_view value = Unquoted(line->value);
@@ -60,8 +60,8 @@ uint32_t ListSectionNames(std::string_view text, char* buffer, uint32_t size) {
 }
 
 std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view section, char* buffer,
-                                     uint32_t size) {
-  const auto found = FindSection(text, IniName(section));
+                                     uint32_t size, const Utf16Names* names) {
+  const auto found = FindSection(text, IniName(section, text, names));
   if (!found) return std::nullopt;
   ListWriter list(buffer, size);
   ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
@@ -72,9 +72,10 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
   return list.Finish();
 }
 
-uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size) {
+uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size,
+                     const Utf16Names* names) {
   ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
-  const auto found = FindSection(text, IniName(section));
+  const auto found = FindSection(text, IniName(section, text, names));
   if (!found) return list.Finish();
   ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
     list.Append(line.name);

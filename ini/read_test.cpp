@@ -102,7 +102,7 @@ TEST(IniReadTest, ValueEndsAtANulByte) {
       {"cut at the NUL", "[s]\r\nk=a\0b\r\n"s, "s", "k", "a"},
       {"NUL first: empty", "[s]\r\nk=\0b\r\n"s, "s", "k", ""},
       {"quotes around the whole value first", "[s]\r\nk=\"a\0b\"\r\n"s, "s", "k", "a"},
-      {"a NUL line is an entry, not a break", "[s]\r\n\0\r\nj=v\r\n"s, "s", "j", "v"},
+      {"a NUL-only line is blank, not a break", "[s]\r\n\0\r\nj=v\r\n"s, "s", "j", "v"},
   });
 }
 
@@ -216,6 +216,7 @@ TEST(IniReadTest, ListsOfNamesAndEntries) {
     uint32_t size;
     uint32_t count;
     std::string written;  // the start of the buffer afterwards ('#': not written)
+    std::optional<std::string> file = std::nullopt;  // the text listed, when not the one above
   } cases[] = {
       {"section names, [] last", ListKind::kSections, nullptr, 20, 7, "a\0b\0A\0\0\0#"s},
       {"key names of the first match", ListKind::kKeys, "A", 20, 5, "k\0k\0\0\0#"s},
@@ -224,7 +225,21 @@ TEST(IniReadTest, ListsOfNamesAndEntries) {
       {"missing section: no entries, two NULs", ListKind::kSection, "zz", 8, 0, "\0\0#"s},
       {"empty section: no entries, two NULs", ListKind::kSection, "b", 8, 0, "\0\0#"s},
       {"empty section: no keys", ListKind::kKeys, "b", 8, 0, "\0#"s},
-      {"exactly fits", ListKind::kSections, nullptr, 8, 7, "a\0b\0A\0\0\0"s},
+      // Windows behaviour ExactFitCountsAsCut. Windows' conformance record: the 27-byte list of
+      // three section names with nSize 28 returns 26; the three lists share that rule.
+      {"names fit with a byte to spare", ListKind::kSections, nullptr, 9, 7, "a\0b\0A\0\0\0#"s},
+      {"names that fit exactly are cut", ListKind::kSections, nullptr, 8, 6, "a\0b\0A\0\0\0"s},
+      {"keys that fit exactly are cut", ListKind::kKeys, "A", 6, 4, "k\0k\0\0\0"s},
+      {"entries that fit exactly are cut", ListKind::kSection, "a", 23, 21,
+       "k=\"1\"\0line two\0k=2\0=e\0\0"s},
+      // Windows behaviour NulOnlyLineIsBlank. Windows' conformance record: [section3], =val5 and
+      // a line holding only the file's terminating NUL list as =val5 and return 6.
+      {"NUL-only last line is no entry", ListKind::kSection, "section3", 16, 6, "=val5\0\0#"s,
+       "[section3]\r\n=val5\r\n\0"s},
+      {"NUL-only line between entries is no entry", ListKind::kSection, "s", 16, 8,
+       "a=1\0b=2\0\0#"s, "[s]\r\na=1\r\n\0\r\nb=2\r\n \0\t\0\r\n"s},
+      {"NUL then text is an entry", ListKind::kSection, "s", 16, 7, "\0x\0a=1\0\0#"s,
+       "[s]\r\n\0x\r\na=1"s},
       {"one short: size-2, two NULs", ListKind::kSections, nullptr, 7, 5, "a\0b\0A\0\0"s},
       {"cut inside a name", ListKind::kSection, "a", 6, 4, "k=\"1\0\0"s},
       {"size 2", ListKind::kSections, nullptr, 2, 0, "\0\0"s},
@@ -234,7 +249,8 @@ TEST(IniReadTest, ListsOfNamesAndEntries) {
   };
   for (const auto& c : cases) {
     Buffer buffer(c.size);
-    EXPECT_EQ(List(c.kind, text, c.section, buffer.data(), c.size), c.count) << c.label;
+    EXPECT_EQ(List(c.kind, c.file.value_or(text), c.section, buffer.data(), c.size), c.count)
+        << c.label;
     EXPECT_EQ(buffer.Start(c.written.size()), c.written) << c.label;
     EXPECT_TRUE(buffer.GuardIntact()) << c.label;
   }
@@ -247,7 +263,8 @@ TEST(IniReadTest, ListCutNeverSplitsADoubleByteCharacter) {
     uint32_t count;
     std::string written;
   } cases[] = {
-      {6, 5, HYO HYO "\0\0"s},  // fits
+      {7, 5, HYO HYO "\0\0"s},  // fits with a byte to spare
+      {6, 4, HYO HYO "\0\0"s},  // fits exactly: cut, though nothing is lost
       {5, 3, HYO "\0\0\0"s},    // the cut at 3 would split the second 表
       {4, 2, HYO "\0\0"s},      // the cut at 2 falls between characters
       {3, 1, "\0\0\0"s},        // the cut at 1 would split the first

@@ -38,6 +38,14 @@ size_t LineBreakAt(std::string_view text, size_t pos) {
   return pos;
 }
 
+// True when the line's bytes from its first non-blank one on are NULs and blanks only.
+bool OnlyNulsAndBlanks(std::string_view text, const LineSpan& span) {
+  for (size_t i = span.first; i < span.end; ++i) {
+    if (text[i] != '\0' && !IsBlank(text[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LineSpan ScanLine(std::string_view text, size_t pos) {
@@ -52,6 +60,11 @@ LineSpan ScanLine(std::string_view text, size_t pos) {
   }
   span.first = pos;
   while (span.first < span.end && IsBlank(text[span.first])) ++span.first;
+  // Windows behaviour NulOnlyLineIsBlank: a line of NUL bytes (and blanks), such as the C string
+  // terminator that many writers append to a file, is an empty line, never an entry.
+  if (span.first < span.end && text[span.first] == '\0' && OnlyNulsAndBlanks(text, span)) {
+    span.first = span.end;
+  }
   return span;
 }
 
@@ -97,7 +110,7 @@ Line ReadLine(std::string_view text, size_t pos) { return ClassifyLine(text, Sca
 std::optional<Section> FindSection(std::string_view text, const IniName& name) {
   // Until the section is found only headers are looked into, and only those whose name may match:
   // a byte search finds them.
-  const HeaderFilter filter = HeaderFilter::ForName(name.bytes());
+  const HeaderFilter filter = HeaderFilter::ForName(name.search_bytes());
   std::optional<Section> found;
   for (size_t pos = FindHeaderLine(text, 0, filter); pos != std::string_view::npos;) {
     const Line header = ReadLine(text, pos);

@@ -11,7 +11,7 @@
 namespace morvale::ini {
 
 enum class LineKind {
-  kBlank,    // nothing but blanks
+  kBlank,    // nothing but blanks, or NUL bytes and blanks
   kComment,  // first non-blank character is ';'
   kHeader,   // first non-blank character is '['
   kKey,      // holds '=': key before the first '=', value after it
@@ -37,7 +37,7 @@ struct LineSpan {
   size_t begin = 0;
   size_t end = 0;
   size_t next = 0;
-  size_t first = 0;  // the first non-blank byte, or `end` for a blank line
+  size_t first = 0;  // the first non-blank byte, or `end` for a blank line (NULs count as blank)
 
   bool is_blank() const { return first == end; }
 };

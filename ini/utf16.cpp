@@ -107,13 +107,6 @@ bool IsUtf16File(std::string_view file_bytes) {
   return file_bytes.size() >= kBomSize && file_bytes[0] == '\xFF' && file_bytes[1] == '\xFE';
 }
 
-std::string Utf16FileToAnsi(std::string_view file_bytes) {
-  const Utf16View view(file_bytes);
-  std::u16string units(view.size(), u'\0');
-  for (size_t i = 0; i < units.size(); ++i) units[i] = view[i];
-  return ToAnsi(units);
-}
-
 std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
                                             const Edit& edit) {
   const Utf16View units(file_bytes);

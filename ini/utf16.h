@@ -15,6 +15,7 @@ namespace morvale::ini {
 bool IsUtf16File(std::string_view file_bytes);
 
 // The text after the byte-order mark, converted to code page 932. An odd last byte is ignored.
+// The units behind it are kept for comparing names (see Utf16NamesOf in ini/utf16_names.h).
 // REQUIRES: IsUtf16File(file_bytes).
 std::string Utf16FileToAnsi(std::string_view file_bytes);
 

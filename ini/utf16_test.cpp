@@ -6,9 +6,14 @@
 #include <string>
 
 #include "ini/read.h"
+#include "ini/utf16_names.h"
 
 namespace morvale::ini {
 namespace {
+
+using namespace std::string_literals;
+
+#define FW_A "\x82\x60"  // Ａ
 
 // A UTF-16LE file: the byte-order mark FF FE, then the units.
 std::string Utf16File(std::u16string_view text) {
@@ -42,32 +47,97 @@ TEST(IniUtf16Test, WritesIntoAUtf16FileInUtf16) {
   struct Case {
     const char* label;
     std::u16string before;
-    std::function<Edit(std::string_view)> edit;
+    std::function<Edit(std::string_view, const Utf16Names*)> edit;
     std::u16string after;
   } cases[] = {
       {"value replaced", u"[s]\r\n" + other + u"k=1\r\n" + other,
-       [](std::string_view t) { return SetValue(t, "s", "k", "\x92\x6C"); },
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "k", "\x92\x6C", n); },
        u"[s]\r\n" + other + u"k=値\r\n" + other},
       {"new key", u"[s]\r\nk=1\n" + other,
-       [](std::string_view t) { return SetValue(t, "s", "j", "2"); },
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "j", "2", n); },
        u"[s]\r\nk=1\nj=2\r\n" + other},
       {"new section at the end", other + u"[s]\rk=1",
-       [](std::string_view t) { return SetValue(t, "t", "j", "2"); },
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "t", "j", "2", n); },
        other + u"[s]\rk=1\r\n[t]\r\nj=2\r\n"},
       {"section deleted", u"[s]\r\nk=1\r\n" + other + u"[t]\r\nj=2\r\n",
-       [](std::string_view t) { return DeleteSection(t, "s"); }, other + u"[t]\r\nj=2\r\n"},
-      {"key spelt with units code page 932 lacks keeps them", u"[s]\r\n kü 😀 = 1\r\n",
-       [](std::string_view t) { return SetValue(t, "s", "ku ??", "2"); }, u"[s]\r\n kü 😀 = 2\r\n"},
+       [](std::string_view t, const Utf16Names* n) { return DeleteSection(t, "s", n); },
+       other + u"[t]\r\nj=2\r\n"},
+      {"a key spelt with a unit code page 932 lacks keeps it", u"[s]\r\n ı = 1\r\n",
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "I", "2", n); },
+       u"[s]\r\n ı = 2\r\n"},
+      // Windows compares in UTF-16: u is not ü, ?? is not U+1F600 (their best-fit spellings).
+      {"u is a new key beside ü", u"[s]\r\nü=1\r\n",
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "u", "9", n); },
+       u"[s]\r\nü=1\r\nu=9\r\n"},
+      {"?? is a new key beside U+1F600", u"[s]\r\n😀=1\r\n",
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "??", "2", n); },
+       u"[s]\r\n😀=1\r\n??=2\r\n"},
+      {"[u] is a new section beside [ü]", u"[ü]\r\nk=1\r\n",
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "u", "k", "2", n); },
+       u"[ü]\r\nk=1\r\n[u]\r\nk=2\r\n"},
+      {"full-width case folds per unit", u"[s]\r\nａ=1\r\n",
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "S", FW_A, "2", n); },
+       u"[s]\r\nａ=2\r\n"},
       {"empty file with only the mark", u"",
-       [](std::string_view t) { return SetValue(t, "s", "k", "v"); }, u"[s]\r\nk=v\r\n"},
+       [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "k", "v", n); },
+       u"[s]\r\nk=v\r\n"},
   };
   for (const auto& c : cases) {
     const std::string file = Utf16File(c.before);
-    const std::string ansi = Utf16FileToAnsi(file);
-    const auto written = ApplyToUtf16File(file, ansi, c.edit(ansi));
+    const Utf16Names names(file);
+    const std::string& ansi = names.view();
+    const auto written = ApplyToUtf16File(file, ansi, c.edit(ansi, &names));
     ASSERT_TRUE(written.has_value()) << c.label;
     EXPECT_EQ(*written, Utf16File(c.after)) << c.label;
   }
+}
+
+TEST(IniUtf16Test, NamesComparedInUtf16) {
+  struct Case {
+    const char* label;
+    std::u16string file;
+    const char* section;
+    const char* key;    // null: the section's entries are listed
+    std::string found;  // the value or the list; "missing" for no value
+  } cases[] = {
+      {"u does not find ü", u"[s]\r\nü=1\r\n", "s", "u", "missing"},
+      {"?? does not find U+1F600", u"[s]\r\n😀=1\r\n", "s", "??", "missing"},
+      {"s finds [ſ]: both upper-case to S", u"[ſ]\r\nk=1\r\n", "s", "k", "1"},
+      {"I finds the key ı", u"[s]\r\nı=1\r\n", "s", "I", "1"},
+      {"a name code page 932 holds", u"[表]\r\nキー=値\r\n", "\x95\x5C", "\x83\x4C\x81\x5B",
+       "\x92\x6C"},
+      {"full-width case folds", u"[ａ]\r\nk=1\r\n", FW_A, "K", "1"},
+      {"entries of the section named in UTF-16", u"[ü]\r\na=1\r\n[u]\r\nb=2\r\n", "u", nullptr,
+       "b=2\0"s},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Utf16File(c.file);
+    const Utf16Names names(file);
+    const std::string& view = names.view();
+    if (c.key == nullptr) {
+      std::string buffer(64, '#');
+      const uint32_t n = ListSection(view, c.section, buffer.data(), 64, &names);
+      EXPECT_EQ(buffer.substr(0, n), c.found) << c.label;
+      continue;
+    }
+    const auto value = FindValue(view, c.section, c.key, &names);
+    EXPECT_EQ(value ? std::string(*value) : "missing", c.found) << c.label;
+  }
+}
+
+TEST(IniUtf16Test, UnitsBehindTheViewKeptForTheLastFileConverted) {
+  const std::string first = Utf16File(u"[s]\r\nü=1\r\n");
+  const std::string view = Utf16FileToAnsi(first);
+  const Utf16Names* names = Utf16NamesOf(view);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->UnitsOf(5, 6), u"ü");
+  EXPECT_EQ(Utf16NamesOf(std::string(view)), names) << "found by the bytes of the view";
+  EXPECT_EQ(Utf16NamesOf("[s]\r\nu=1\r\n"), names) << "the same bytes are the same view";
+  EXPECT_EQ(Utf16NamesOf("[s]\r\nv=1\r\n"), nullptr);
+  Utf16FileToAnsi(Utf16File(u"[t]"));
+  EXPECT_EQ(Utf16NamesOf(view), nullptr) << "only the last file converted is kept";
+  ForgetUtf16Names();
+  EXPECT_EQ(Utf16NamesOf("[t]"), nullptr);
 }
 
 TEST(IniUtf16Test, SplicePointOffALineStartRefused) {

@@ -28,7 +28,8 @@ bool cShlwVB::VBMakeSureDirectoryPathExists(std::u16string strPathName) {
     size_t start = prefix.size();
     for (size_t end = path.find(u'\\', start); end != std::u16string::npos;
          start = end + 1, end = path.find(u'\\', start)) {
-      prefix = VBAddBackslash(prefix + path.substr(start, end - start));
+      prefix.append(path, start, end - start);
+      prefix = VBAddBackslash(prefix);
       if (!file_system->FolderExists(prefix)) file_system->CreateFolder(prefix);
     }
     return true;

@@ -20,6 +20,7 @@ using testing::RecordingFileSystem;
 
 std::vector<std::string> Calls(const char* operation, const std::vector<std::u16string>& paths) {
   std::vector<std::string> calls;
+  calls.reserve(paths.size());
   for (const auto& path : paths) calls.push_back(std::string(operation) + "(" + ToUtf8(path) + ")");
   return calls;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <regex>
 #include <string>
+#include <type_traits>
 
 #include "platform/runtime_error.h"
 #include "platform/text_compare.h"
@@ -17,7 +18,7 @@ namespace {
 struct Utf16Traits : std::regex_traits<wchar_t> {
   wchar_t translate_nocase(wchar_t c) const {
     // wchar_t is 32 bits (signed) on Linux and 16 bits on Windows.
-    const auto code = static_cast<uint32_t>(c);
+    const auto code = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
     if (code > 0xFFFF) return c;
     return static_cast<wchar_t>(UpperCase(static_cast<char16_t>(c)));
   }

@@ -1,5 +1,5 @@
-// The number at the start of a text, read as the run time's Val reads it, and the rounding of a
-// number into a signed 32-bit integer. cPrivateProfile::GetInteger makes its integer default so.
+// The number at the start of a text, read as the run time's Val reads it. cPrivateProfile reads
+// its integer default so, then rounds it with RoundToInteger (platform/integer_rounding.h).
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that drive windows on a virtual display of their own.
 
 # start_xvfb FOLDER WIDTHxHEIGHT SECONDS: starts Xvfb on a free display (it picks the number and
@@ -17,5 +18,6 @@ start_xvfb() {
     fi
     sleep 0.1
   done
-  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  export DISPLAY
 }

@@ -51,10 +51,25 @@ class MemoryFileOps : public ini::IniFileOps {
     temporary_.append(bytes);
     return true;
   }
-  bool CopyPermissions(int fd, mode_t mode, uid_t, gid_t) override {
+  bool CopyPermissions(int fd, mode_t mode) override {
     temporary_mode_ = mode & 07777;
     return fd == kDescriptor;
   }
+  // One writer, no attributes, the process's own file: a replacement keeps everything, and the
+  // steps of a write in place are never taken (they refuse, so that taking one shows as a 0).
+  int LockFolder(const std::string&, std::chrono::milliseconds) override { return kLock; }
+  void Unlock(int) override {}
+  bool ReadAttributes(const std::string&, ini::Attributes* attributes) override {
+    *attributes = {};
+    return true;
+  }
+  bool ChangeOwner(int fd, uid_t, gid_t) override { return fd == kDescriptor; }
+  bool CopyAttributes(int fd, const ini::Attributes&) override { return fd == kDescriptor; }
+  int OpenExisting(const std::string&, const struct stat&) override { return -1; }
+  bool Allocate(int, off_t, off_t) override { return false; }
+  bool WriteAt(int, off_t, std::string_view) override { return false; }
+  bool Truncate(int, off_t) override { return false; }
+  bool SyncData(int) override { return false; }
   bool Sync(int fd) override { return fd == kDescriptor; }
   bool Close(int fd) override { return fd == kDescriptor; }
   bool Rename(const std::string&, const std::string&) override {
@@ -71,6 +86,7 @@ class MemoryFileOps : public ini::IniFileOps {
 
  private:
   static constexpr int kDescriptor = 1 << 20;  // never a real descriptor
+  static constexpr int kLock = kDescriptor + 1;
 
   std::string bytes_;
   bool exists_;

@@ -6,12 +6,20 @@ const char* StepName(Step step) {
   switch (step) {
     case Step::kResolveLinks:
       return "resolve links";
+    case Step::kLock:
+      return "writers' lock";
     case Step::kReadOld:
       return "read of the old file";
+    case Step::kReadAttributes:
+      return "read of the attributes";
     case Step::kCreateTemporary:
       return "open of the temporary file";
     case Step::kWrite:
       return "write";
+    case Step::kChangeOwner:
+      return "owner and group";
+    case Step::kCopyAttributes:
+      return "attribute copy";
     case Step::kCopyPermissions:
       return "permission copy";
     case Step::kSync:
@@ -24,6 +32,16 @@ const char* StepName(Step step) {
       return "folder flush";
     case Step::kRemove:
       return "remove";
+    case Step::kOpenExisting:
+      return "open in place";
+    case Step::kAllocate:
+      return "room for growth";
+    case Step::kWriteAt:
+      return "write in place";
+    case Step::kTruncate:
+      return "cut to length";
+    case Step::kSyncData:
+      return "data flush";
   }
   return "?";
 }
@@ -31,8 +49,17 @@ const char* StepName(Step step) {
 bool FaultyFileOps::Fails(Step step, std::string_view path) {
   const size_t index = calls_.size();
   calls_.push_back({step, std::string(path)});
-  if (failing_.count(index) == 0 && failing_first_.erase(step) == 0) return false;
+  int error = 0;
+  if (const auto it = failing_.find(index); it != failing_.end()) {
+    error = it->second;
+  } else if (const auto first = failing_first_.find(step); first != failing_first_.end()) {
+    error = first->second;
+    failing_first_.erase(first);
+  } else {
+    return false;
+  }
   ++failures_;
+  errno = error;
   return true;
 }
 
@@ -46,6 +73,15 @@ bool FaultyFileOps::ResolveLinks(const std::string& path, std::string* target) {
   return !Fails(Step::kResolveLinks, path) && real_.ResolveLinks(path, target);
 }
 
+int FaultyFileOps::LockFolder(const std::string& folder, std::chrono::milliseconds wait) {
+  if (Fails(Step::kLock, folder)) return -1;
+  return real_.LockFolder(folder, wait);
+}
+
+bool FaultyFileOps::ReadAttributes(const std::string& path, Attributes* attributes) {
+  return !Fails(Step::kReadAttributes, path) && real_.ReadAttributes(path, attributes);
+}
+
 int FaultyFileOps::CreateTemporary(const std::string& folder, const std::string& base,
                                    std::string* path) {
   if (Fails(Step::kCreateTemporary, folder)) return -1;
@@ -54,19 +90,31 @@ int FaultyFileOps::CreateTemporary(const std::string& folder, const std::string&
 
 bool FaultyFileOps::Write(int fd, std::string_view bytes) {
   if (!Fails(Step::kWrite)) return real_.Write(fd, bytes);
+  const int error = errno;
   real_.Write(fd, bytes.substr(0, bytes.size() / 2));
+  errno = error;
   return false;
 }
 
-bool FaultyFileOps::CopyPermissions(int fd, mode_t mode, uid_t uid, gid_t gid) {
-  return !Fails(Step::kCopyPermissions) && real_.CopyPermissions(fd, mode, uid, gid);
+bool FaultyFileOps::ChangeOwner(int fd, uid_t uid, gid_t gid) {
+  return !Fails(Step::kChangeOwner) && real_.ChangeOwner(fd, uid, gid);
+}
+
+bool FaultyFileOps::CopyAttributes(int fd, const Attributes& attributes) {
+  return !Fails(Step::kCopyAttributes) && real_.CopyAttributes(fd, attributes);
+}
+
+bool FaultyFileOps::CopyPermissions(int fd, mode_t mode) {
+  return !Fails(Step::kCopyPermissions) && real_.CopyPermissions(fd, mode);
 }
 
 bool FaultyFileOps::Sync(int fd) { return !Fails(Step::kSync) && real_.Sync(fd); }
 
 bool FaultyFileOps::Close(int fd) {
   const bool fails = Fails(Step::kClose);
+  const int error = errno;
   const bool closed = real_.Close(fd);
+  if (fails) errno = error;
   return !fails && closed;
 }
 
@@ -81,5 +129,32 @@ bool FaultyFileOps::SyncFolder(const std::string& folder) {
 bool FaultyFileOps::Remove(const std::string& path) {
   return !Fails(Step::kRemove, path) && real_.Remove(path);
 }
+
+int FaultyFileOps::OpenExisting(const std::string& path, const struct stat& expected) {
+  if (Fails(Step::kOpenExisting, path)) return -1;
+  return real_.OpenExisting(path, expected);
+}
+
+bool FaultyFileOps::Allocate(int fd, off_t offset, off_t length) {
+  if (!Fails(Step::kAllocate)) return real_.Allocate(fd, offset, length);
+  const int error = errno;
+  if (length > 1) real_.Allocate(fd, offset, length / 2);
+  errno = error;
+  return false;
+}
+
+bool FaultyFileOps::WriteAt(int fd, off_t offset, std::string_view bytes) {
+  if (!Fails(Step::kWriteAt)) return real_.WriteAt(fd, offset, bytes);
+  const int error = errno;
+  real_.WriteAt(fd, offset, bytes.substr(0, bytes.size() / 2));
+  errno = error;
+  return false;
+}
+
+bool FaultyFileOps::Truncate(int fd, off_t length) {
+  return !Fails(Step::kTruncate) && real_.Truncate(fd, length);
+}
+
+bool FaultyFileOps::SyncData(int fd) { return !Fails(Step::kSyncData) && real_.SyncData(fd); }
 
 }  // namespace morvale::ini

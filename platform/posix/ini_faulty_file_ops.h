@@ -1,12 +1,14 @@
 // FaultyFileOps: a test double of IniFileOps that forwards every step to the real POSIX
 // operations, records each call, and makes chosen calls fail as the OS would fail them (a full
-// disk, an I/O error, a lost rename). The fault drills first record the steps of a clean write,
-// then repeat the write once for every recorded call with that one call failing; the file layer's
-// tests fail the first call of each step.
+// disk, an I/O error, a refused owner or attribute, a lock another writer holds). The fault
+// drills first record the steps of a clean write, then repeat the write once for every recorded
+// call with that one call failing; the file layer's tests fail the first call of each step.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,21 +21,35 @@ namespace morvale::ini {
 // The steps of IniFileOps, in the order a write takes them.
 enum class Step {
   kResolveLinks,
+  kLock,
   kReadOld,  // ReadWholeFileBytes: the read of the file being changed
+  kReadAttributes,
   kCreateTemporary,
   kWrite,
+  kChangeOwner,
+  kCopyAttributes,
   kCopyPermissions,
   kSync,
   kClose,
   kRename,
   kSyncFolder,
   kRemove,
+  kOpenExisting,
+  kAllocate,
+  kWriteAt,
+  kTruncate,
+  kSyncData,
 };
 
-// The steps of a write, in the order a write takes them.
+// The steps of a replacement, in the order it takes them.
 inline constexpr Step kWriteSteps[] = {
-    Step::kCreateTemporary, Step::kWrite,  Step::kCopyPermissions, Step::kSync,
-    Step::kClose,           Step::kRename, Step::kSyncFolder};
+    Step::kCreateTemporary, Step::kWrite,           Step::kChangeOwner,
+    Step::kCopyAttributes,  Step::kCopyPermissions, Step::kSync,
+    Step::kClose,           Step::kRename,          Step::kSyncFolder};
+
+// The steps of a write in place, in the order it takes them.
+inline constexpr Step kInPlaceSteps[] = {Step::kOpenExisting, Step::kAllocate, Step::kWriteAt,
+                                         Step::kTruncate, Step::kSyncData};
 
 const char* StepName(Step step);
 
@@ -44,41 +60,53 @@ struct Call {
 
 class FaultyFileOps : public IniFileOps {
  public:
-  // Makes call number `index` (0-based, counted over all steps) fail; any number of them.
-  void FailCall(size_t index) { failing_.insert(index); }
-  // Makes the first call of `step` fail.
-  void FailFirst(Step step) { failing_first_.insert(step); }
+  // Makes call number `index` (0-based, counted over all steps) fail with `error`; any number of
+  // them.
+  void FailCall(size_t index, int error = EIO) { failing_[index] = error; }
+  // Makes the first call of `step` fail with `error`.
+  void FailFirst(Step step, int error = EIO) { failing_first_[step] = error; }
 
   // Every call made so far, in order.
   const std::vector<Call>& calls() const { return calls_; }
   // How many of the chosen calls were reached (and so failed).
   size_t failures() const { return failures_; }
 
-  // A failing read reports EIO (kRefused); a failing Write writes half its bytes first, as a disk
-  // that fills up does; a failing Close still releases the descriptor, as close(2) does.
+  // A failing read reports kRefused; a failing Write or WriteAt writes half its bytes first, as a
+  // disk that fills up does; a failing Allocate makes half the room; a failing Close still
+  // releases the descriptor, as close(2) does; a failing lock is one another writer held.
   ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
                                 struct stat* status) override;
   bool ResolveLinks(const std::string& path, std::string* target) override;
+  int LockFolder(const std::string& folder, std::chrono::milliseconds wait) override;
+  void Unlock(int lock) override { real_.Unlock(lock); }
+  bool ReadAttributes(const std::string& path, Attributes* attributes) override;
   int CreateTemporary(const std::string& folder, const std::string& base,
                       std::string* path) override;
   bool Write(int fd, std::string_view bytes) override;
-  bool CopyPermissions(int fd, mode_t mode, uid_t uid, gid_t gid) override;
+  bool ChangeOwner(int fd, uid_t uid, gid_t gid) override;
+  bool CopyAttributes(int fd, const Attributes& attributes) override;
+  bool CopyPermissions(int fd, mode_t mode) override;
   bool Sync(int fd) override;
   bool Close(int fd) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool SyncFolder(const std::string& folder) override;
   bool Remove(const std::string& path) override;
+  int OpenExisting(const std::string& path, const struct stat& expected) override;
+  bool Allocate(int fd, off_t offset, off_t length) override;
+  bool WriteAt(int fd, off_t offset, std::string_view bytes) override;
+  bool Truncate(int fd, off_t length) override;
+  bool SyncData(int fd) override;
   // Forwarded, never failed or recorded: a write refused here is the read-only case, which the
   // file layer's tests make with real permission bits.
   bool MayWrite(const std::string& path) override { return real_.MayWrite(path); }
 
  private:
-  // Records the call; true when it is to fail.
+  // Records the call; true (with errno set to the chosen error) when it is to fail.
   bool Fails(Step step, std::string_view path = {});
 
   IniFileOps& real_ = PosixIniFileOps();
-  std::set<size_t> failing_;
-  std::set<Step> failing_first_;
+  std::map<size_t, int> failing_;
+  std::map<Step, int> failing_first_;
   std::vector<Call> calls_;
   size_t failures_ = 0;
 };

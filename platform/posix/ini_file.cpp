@@ -5,21 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
 #include "ini/utf16.h"
 #include "platform/code_page.h"
+#include "platform/posix/ini_write_paths.h"
 #include "platform/posix/path_mapping.h"
 
 namespace morvale::ini {
 
 namespace {
-
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The process's umask, read without changing it.
 mode_t CurrentUmask() {
@@ -45,32 +42,65 @@ bool IsReadOnly(IniFileOps& ops, const std::string& path, const struct stat& sta
   return !ops.MayWrite(path);
 }
 
-struct Owner {
-  mode_t mode;
-  uid_t uid;
-  gid_t gid;
+// Holds the writers' lock of a folder for the life of the object.
+class FolderLock {
+ public:
+  FolderLock(IniFileOps& ops, const std::string& folder)
+      : ops_(ops), fd_(ops.LockFolder(folder, kWriterLockWait)), error_(fd_ < 0 ? errno : 0) {}
+  ~FolderLock() {
+    if (fd_ >= 0) ops_.Unlock(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // True when the write may go on: the lock is held, or the folder is missing or cannot be
+  // opened (the write then fails, or is made unserialised by a process that may write there but
+  // not list the folder).
+  bool usable() const {
+    return fd_ >= 0 || error_ == ENOENT || error_ == ENOTDIR || error_ == EACCES;
+  }
+
+ private:
+  IniFileOps& ops_;
+  int fd_;
+  int error_;
 };
 
-// Writes `bytes` to a temporary file beside `target`, gives it `owner`, flushes it and renames it
-// over `target`; then flushes the folder. Returns false with the temporary file removed when a step
-// before the rename fails; *renamed tells whether the rename happened.
-bool ReplaceFile(IniFileOps& ops, const std::string& target, std::string_view bytes,
-                 const Owner& owner, bool* renamed) {
-  *renamed = false;
-  const std::string folder = FolderOf(target);
-  std::string temp;
-  const int fd = ops.CreateTemporary(folder, BaseOf(target), &temp);
-  if (fd < 0) return false;
-  bool ok = ops.Write(fd, bytes) && ops.CopyPermissions(fd, owner.mode, owner.uid, owner.gid) &&
-            ops.Sync(fd);
-  ok = ops.Close(fd) && ok;
-  ok = ok && ops.Rename(temp, target);
-  if (!ok) {
-    ops.Remove(temp);
-    return false;
+thread_local WriteReport t_report;
+
+// Writes `bytes` over the existing or missing file `target` whose identity is `identity`, by the
+// path ini_file.h describes. Returns 1 when the file holds `bytes`.
+int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view old_bytes,
+                  std::string_view bytes, const Identity& identity) {
+  const char* reason = identity.exists ? ReasonToWriteInPlace(identity) : nullptr;
+  if (reason == nullptr) {
+    t_report.path = WritePath::kReplace;
+    switch (ReplaceFile(ops, target, bytes, identity, &reason)) {
+      case WriteOutcome::kWritten:
+        return 1;
+      case WriteOutcome::kCannotKeep:
+        if (identity.exists) break;  // a new file cannot be written in place
+        return 0;
+      case WriteOutcome::kUnflushed: {
+        // The new file is in place but its folder entry may not last: put the old state back, so
+        // that a failed call leaves what was there before.
+        const char* ignored = nullptr;
+        const bool put_back =
+            identity.exists
+                ? ReplaceFile(ops, target, old_bytes, identity, &ignored) == WriteOutcome::kWritten
+                : ops.Remove(target) && ops.SyncFolder(FolderOf(target));
+        t_report.double_fault = !put_back;
+        return 0;
+      }
+      default:
+        return 0;
+    }
   }
-  *renamed = true;
-  return ops.SyncFolder(folder);
+  t_report.path = WritePath::kInPlace;
+  t_report.reason = reason;
+  const WriteOutcome outcome = WriteInPlace(ops, target, old_bytes, bytes, identity.status);
+  t_report.double_fault = outcome == WriteOutcome::kRollbackFailed;
+  return outcome == WriteOutcome::kWritten ? 1 : 0;
 }
 
 // False when the edit's result surely differs from the file, so that comparing the two (a pass
@@ -114,11 +144,17 @@ IniFile LoadIniFile(IniFileOps& ops, const std::string& path) {
   return file;
 }
 
+const WriteReport& LastWriteReport() { return t_report; }
+
 int32_t EditIniFile(IniFileOps& ops, const std::string& path,
                     const std::function<Edit(std::string_view text)>& make_edit) {
+  t_report = {};
   if (path.empty()) return 0;
   std::string target;
   if (!ops.ResolveLinks(path, &target)) return 0;
+  // Held from the read to the last flush, so that no other writer's read falls between them.
+  const FolderLock lock(ops, FolderOf(target));
+  if (!lock.usable()) return 0;
   const IniFile file = LoadIniFile(ops, target);
   const bool exists = file.state == ReadResult::kOk;
   if (file.state == ReadResult::kRefused) return 0;
@@ -136,22 +172,18 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   }
   if (exists && MayUndoEachOther(file, edit) && *bytes == file.bytes.view()) return 1;
 
-  const Owner owner = exists ? Owner{file.status.st_mode, file.status.st_uid, file.status.st_gid}
-                             : Owner{static_cast<mode_t>(0666 & ~CurrentUmask()),
-                                     static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
-  bool renamed = false;
-  if (ReplaceFile(ops, target, *bytes, owner, &renamed)) return 1;
-  if (renamed) {
-    // The new file is in place but its folder entry may not last: put the old state back, so that
-    // a failed call leaves what was there before.
-    bool put_back = false;
-    if (exists) {
-      ReplaceFile(ops, target, file.bytes.view(), owner, &put_back);
-    } else if (ops.Remove(target)) {
-      ops.SyncFolder(FolderOf(target));
-    }
+  Identity identity;
+  identity.exists = exists;
+  if (exists) {
+    identity.status = file.status;
+    identity.mode = file.status.st_mode;
+    // A list that cannot be read at all is a failing disk; one attribute that cannot be read
+    // (complete false) sends the write in place, which keeps it.
+    if (!ops.ReadAttributes(target, &identity.attributes)) return 0;
+  } else {
+    identity.mode = static_cast<mode_t>(0666 & ~CurrentUmask());
   }
-  return 0;
+  return WriteFile(ops, target, file.bytes.view(), *bytes, identity);
 }
 
 }  // namespace morvale::ini

@@ -1,11 +1,15 @@
-// IniFileOps: every OS step that reading or replacing an INI file takes, behind one small interface
-// so that tests can make any single step fail. The POSIX implementation is the default.
+// IniFileOps: every OS step that reading or writing an INI file takes, behind one small interface
+// so that tests can make any single step fail. The POSIX implementation is the default. A step
+// that fails returns false (or -1) with errno saying why, as the system call did.
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/ini_file_bytes.h"
 
@@ -15,6 +19,17 @@ enum class ReadResult {
   kOk,       // a regular file, read whole
   kMissing,  // no such file (or a folder of the path is missing)
   kRefused,  // not a regular file, or it cannot be opened or read
+};
+
+// The extended attributes of one file (user, trusted and security namespaces, and the POSIX ACLs,
+// which are attributes too), as far as this process can read them.
+struct Attributes {
+  struct Entry {
+    std::string name;
+    std::string value;
+  };
+  std::vector<Entry> entries;
+  bool complete = true;  // false when one was listed but could not be read
 };
 
 class IniFileOps {
@@ -32,14 +47,34 @@ class IniFileOps {
   // The file that `path` names once symbolic links are followed (the path itself when it is not a
   // link; a link to a missing file gives the missing target). Returns false on a loop or an error.
   virtual bool ResolveLinks(const std::string& path, std::string* target) = 0;
-  // Creates a new file in `folder` whose name starts with "." + `base` and never ends in ".ini"
-  // (O_EXCL). On success returns its descriptor and sets *path; on failure returns -1.
+
+  // Takes the writers' lock of `folder` (flock on the folder itself, so that it outlives every
+  // rename and close of the files in it and works in a folder nobody may create files in),
+  // retrying for at most `wait`. Returns the descriptor that holds it, or -1: EWOULDBLOCK when
+  // another writer kept it all that time, ENOENT/ENOTDIR when the folder is missing, EACCES when
+  // it cannot be opened.
+  virtual int LockFolder(const std::string& folder, std::chrono::milliseconds wait) = 0;
+  // Releases a lock LockFolder took.
+  virtual void Unlock(int lock) = 0;
+  // The attributes of the file at `path`. False when they cannot be listed at all (a file system
+  // without attributes gives true and none).
+  virtual bool ReadAttributes(const std::string& path, Attributes* attributes) = 0;
+
+  // Steps of a replacement.
+  // Creates a new file in `folder` named "." + `base` (shortened, if needed, so that the name
+  // stays within 255 bytes) + ".morvale-tmp-" + 6 random characters (O_EXCL): never ends in
+  // ".ini". On success returns its descriptor and sets *path; on failure returns -1.
   virtual int CreateTemporary(const std::string& folder, const std::string& base,
                               std::string* path) = 0;
   // Writes all of `bytes`. Returns false on any error (a full disk included).
   virtual bool Write(int fd, std::string_view bytes) = 0;
-  // Gives the file `mode`'s permission bits, and the owner uid/gid when running as root.
-  virtual bool CopyPermissions(int fd, mode_t mode, uid_t uid, gid_t gid) = 0;
+  // Gives the file owner `uid` and group `gid` where they differ from its own (-1 keeps one).
+  virtual bool ChangeOwner(int fd, uid_t uid, gid_t gid) = 0;
+  // Gives the file exactly `attributes`: sets each, removes any other it has (an access list
+  // inherited from the folder's default, say).
+  virtual bool CopyAttributes(int fd, const Attributes& attributes) = 0;
+  // Gives the file `mode`'s permission bits (fchmod).
+  virtual bool CopyPermissions(int fd, mode_t mode) = 0;
   // fsync.
   virtual bool Sync(int fd) = 0;
   virtual bool Close(int fd) = 0;
@@ -47,6 +82,19 @@ class IniFileOps {
   // fsync of the folder, so that a rename in it lasts.
   virtual bool SyncFolder(const std::string& folder) = 0;
   virtual bool Remove(const std::string& path) = 0;
+
+  // Steps of a write in place.
+  // Opens the existing file at `path` for writing, never creating it; fails (ESTALE) when it is
+  // no longer the file `expected` describes.
+  virtual int OpenExisting(const std::string& path, const struct stat& expected) = 0;
+  // posix_fallocate: makes room for bytes [offset, offset + length).
+  virtual bool Allocate(int fd, off_t offset, off_t length) = 0;
+  // Writes all of `bytes` at `offset` (pwrite).
+  virtual bool WriteAt(int fd, off_t offset, std::string_view bytes) = 0;
+  // ftruncate.
+  virtual bool Truncate(int fd, off_t length) = 0;
+  // fdatasync.
+  virtual bool SyncData(int fd) = 0;
 };
 
 // The folder part of a native path: "." for a bare name, "/" for a file in the root.

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ini/edit.h"
@@ -15,6 +18,10 @@
 #include "testing/temp_dir.h"
 
 namespace morvale::ini {
+
+// Steps print as their names in the failure messages.
+void PrintTo(Step step, std::ostream* os) { *os << StepName(step); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,6 +44,8 @@ constexpr std::string_view kOriginal = "[s]\r\nk=old\r\n";
 
 TEST(IniFileTest, FailedWriteStepLeavesTheOriginalAndNoTemporaryFile) {
   for (const Step step : kWriteSteps) {
+    // A new file has no owner or attributes to copy: those steps are never taken for it.
+    const bool for_new_file = step != Step::kChangeOwner && step != Step::kCopyAttributes;
     TempDir dir;
     const fs::path file = dir.Write("a.ini", kOriginal);
     FaultyFileOps existing;
@@ -46,6 +55,7 @@ TEST(IniFileTest, FailedWriteStepLeavesTheOriginalAndNoTemporaryFile) {
     EXPECT_EQ(ReadFileBytes(file), kOriginal) << StepName(step);
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"}) << StepName(step);
 
+    if (!for_new_file) continue;
     FaultyFileOps created;
     created.FailFirst(step);
     EXPECT_EQ(SetKey(created, dir.path() / "new.ini"), 0) << "new file, " << StepName(step);
@@ -177,17 +187,112 @@ TEST(IniFileTest, TargetThatIsNotARegularFileRefused) {
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fifo.ini", "folder.ini"}));
 }
 
-TEST(IniFileTest, TemporaryNameNeverEndsInIni) {
+TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
+  const std::string kana = "\xE3\x81\x82";  // あ, 3 bytes in UTF-8
+  std::string many_kana;
+  while (many_kana.size() + kana.size() <= 250) many_kana += kana;
+  const std::string bases[] = {"sysdat.ini", "r01_sysdat.ini", std::string(251, 'n') + ".ini",
+                               std::string(243, 'x') + "_sysdat.ini", many_kana + ".ini"};
+  for (const std::string& base : bases) {
+    TempDir dir;
+    std::string temp;
+    const int fd = PosixIniFileOps().CreateTemporary(dir.path(), base, &temp);
+    ASSERT_GE(fd, 0) << base.size() << "-byte name";
+    close(fd);
+    EXPECT_EQ(FolderOf(temp), dir.path().string());
+    const std::string name = fs::path(temp).filename();
+    EXPECT_LE(name.size(), 255u) << name;
+    EXPECT_EQ(name[0], '.') << name;
+    EXPECT_EQ(name.compare(1, std::min<size_t>(base.size(), 200), base, 0, 200), 0) << name;
+    EXPECT_FALSE(name.ends_with(".ini")) << name;
+    // Cut, if at all, between characters: the kana name stays valid UTF-8.
+    const size_t tail = name.rfind(".morvale-tmp-");
+    ASSERT_NE(tail, std::string::npos) << name;
+    EXPECT_EQ((tail - 1) % (base[0] == '\xE3' ? 3 : 1), 0u) << name;
+    unlink(temp.c_str());
+  }
+}
+
+// Windows behaviour: none. Writers of one folder are serialised by the folder's lock, held from
+// the read to the last flush; a writer that cannot have it within the bounded wait gives 0 and
+// leaves the file; a reader never waits for it.
+TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   TempDir dir;
-  std::string temp;
-  const int fd = PosixIniFileOps().CreateTemporary(dir.path(), "sysdat.ini", &temp);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  EXPECT_EQ(FolderOf(temp), dir.path().string());
-  const std::string name = fs::path(temp).filename();
-  EXPECT_EQ(name.rfind(".sysdat.ini.", 0), 0u) << name;
-  EXPECT_FALSE(name.ends_with(".ini")) << name;
-  unlink(temp.c_str());
+  const fs::path file = dir.Write("a.ini", kOriginal);
+  const int held = PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(0));
+  ASSERT_GE(held, 0);
+  // Another lock of the same folder in this process is a separate open and so is refused.
+  EXPECT_EQ(PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(50)), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(LoadIniFile(PosixIniFileOps(), file).state, ReadResult::kOk);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file), 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, kWriterLockWait);
+  EXPECT_LT(waited, kWriterLockWait + std::chrono::seconds(2));
+  EXPECT_EQ(ReadFileBytes(file), kOriginal);
+  PosixIniFileOps().Unlock(held);
+
+  // Released during the wait: the writer goes on.
+  const int again = PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(0));
+  ASSERT_GE(again, 0);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PosixIniFileOps().Unlock(again);
+  });
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file), 1);
+  release.join();
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=new\r\n");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"});
+}
+
+// The folder's lock is taken on the folder itself, so a folder nobody may create files in is
+// locked (and written, in place) too.
+TEST(IniFileTest, FolderLockTakenInAReadOnlyFolder) {
+  TempDir dir;
+  const fs::path file = dir.Write("ro/a.ini", kOriginal);
+  ASSERT_EQ(chmod(file.parent_path().c_str(), 0555), 0);
+  const int lock = PosixIniFileOps().LockFolder(file.parent_path(), std::chrono::milliseconds(0));
+  EXPECT_GE(lock, 0);
+  if (lock >= 0) PosixIniFileOps().Unlock(lock);
+  chmod(file.parent_path().c_str(), 0755);
+}
+
+// In place (here: a second hard link) the steps are: open the existing file, make room for any
+// growth before the first changed byte is written, one write from that byte on, cut, data flush.
+TEST(IniFileTest, InPlaceWriteMakesRoomFirstThenWritesOnceFromTheFirstChangedByte) {
+  struct Case {
+    const char* value;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"newer",
+       {Step::kOpenExisting, Step::kAllocate, Step::kWriteAt, Step::kTruncate, Step::kSyncData,
+        Step::kClose}},
+      {"n", {Step::kOpenExisting, Step::kWriteAt, Step::kTruncate, Step::kSyncData, Step::kClose}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path file = dir.Write("a.ini", kOriginal);
+    fs::create_hard_link(file, dir.path() / "b.ini");
+    FaultyFileOps ops;
+    ASSERT_EQ(SetKey(ops, file, c.value), 1) << c.value;
+    EXPECT_EQ(LastWriteReport().path, WritePath::kInPlace) << c.value;
+    std::vector<Step> steps;
+    for (const Call& call : ops.calls()) {
+      if (std::find(std::begin(kInPlaceSteps), std::end(kInPlaceSteps), call.step) !=
+              std::end(kInPlaceSteps) ||
+          (!steps.empty() && call.step == Step::kClose)) {
+        steps.push_back(call.step);
+      }
+    }
+    EXPECT_EQ(steps, c.steps) << c.value;
+    EXPECT_EQ(ReadFileBytes(dir.path() / "b.ini"), "[s]\r\nk=" + std::string(c.value) + "\r\n");
+  }
 }
 
 TEST(IniFileTest, NativeFileNameDecodesThenMapsBackslashes) {

@@ -6,6 +6,7 @@
 #include "ini/bytes.h"
 #include "ini/edit.h"
 #include "ini/read.h"
+#include "ini/utf16_names.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 
@@ -13,13 +14,32 @@ namespace morvale::platform {
 
 namespace {
 
+// The units behind a UTF-16LE file's view are kept from the file's read to the end of the call
+// that read it, and no longer: a view is only ever compared with the file read in the same call.
+class Utf16NamesScope {
+ public:
+  Utf16NamesScope() { ini::ForgetUtf16Names(); }
+  ~Utf16NamesScope() { ini::ForgetUtf16Names(); }
+  Utf16NamesScope(const Utf16NamesScope&) = delete;
+  Utf16NamesScope& operator=(const Utf16NamesScope&) = delete;
+};
+
 ini::IniFile Load(const char* file_name) {
   return ini::LoadIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name));
 }
 
+// The units behind `file`'s text when it is a UTF-16LE file's view; otherwise null.
+const ini::Utf16Names* NamesOf(const ini::IniFile& file) {
+  return file.utf16 ? ini::Utf16NamesOf(file.text()) : nullptr;
+}
+
+// make_edit(text, names) for the file's text and, for a UTF-16LE file, the units behind it.
 template <typename Fn>
 int32_t Edit(const char* file_name, Fn&& make_edit) {
-  return ini::EditIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name), make_edit);
+  const Utf16NamesScope scope;
+  return ini::EditIniFile(
+      ini::CurrentIniFileOps(), ini::NativeFileName(file_name),
+      [&](std::string_view text) { return make_edit(text, ini::Utf16NamesOf(text)); });
 }
 
 // The entries of a NUL-separated list, up to its first empty entry.
@@ -40,15 +60,17 @@ int32_t WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                    const char* lpString, const char* lpFileName) {
   if (lpAppName == nullptr) return lpKeyName == nullptr && lpString == nullptr ? 1 : 0;
   if (lpKeyName == nullptr) {
-    return Edit(lpFileName,
-                [&](std::string_view text) { return ini::DeleteSection(text, lpAppName); });
+    return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
+      return ini::DeleteSection(text, lpAppName, names);
+    });
   }
   if (lpString == nullptr) {
-    return Edit(lpFileName,
-                [&](std::string_view text) { return ini::DeleteKey(text, lpAppName, lpKeyName); });
+    return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
+      return ini::DeleteKey(text, lpAppName, lpKeyName, names);
+    });
   }
-  return Edit(lpFileName, [&](std::string_view text) {
-    return ini::SetValue(text, lpAppName, lpKeyName, lpString);
+  return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
+    return ini::SetValue(text, lpAppName, lpKeyName, lpString, names);
   });
 }
 
@@ -57,8 +79,9 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
                                const char* lpFileName) {
   const auto fallback = static_cast<uint32_t>(nDefault);
   if (lpAppName == nullptr || lpKeyName == nullptr) return fallback;
+  const Utf16NamesScope scope;
   const ini::IniFile file = Load(lpFileName);
-  const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName);
+  const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
   if (!value || value->empty()) return fallback;
   return ini::ParseInt(*value);
 }
@@ -70,12 +93,14 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                   const char* lpDefault, char* lpReturnedString, uint32_t nSize,
                                   const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr) return 0;
+  const Utf16NamesScope scope;
   const ini::IniFile file = Load(lpFileName);
   if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
   if (lpKeyName == nullptr) {
-    const auto count = ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize);
+    const auto count =
+        ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
     if (count) return *count;
-  } else if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName)) {
+  } else if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
     return ini::CopyString(*value, lpReturnedString, nSize);
   }
   return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
@@ -86,8 +111,9 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
 uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString, uint32_t nSize,
                                    const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr || lpAppName == nullptr) return 0;
+  const Utf16NamesScope scope;
   const ini::IniFile file = Load(lpFileName);
-  return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize);
+  return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
 }
 
 // A null list deletes the section; a null section succeeds only with a null list too (a flush).
@@ -95,12 +121,14 @@ int32_t WritePrivateProfileSectionA(const char* lpAppName, const char* lpString,
                                     const char* lpFileName) {
   if (lpAppName == nullptr) return lpString == nullptr ? 1 : 0;
   if (lpString == nullptr) {
-    return Edit(lpFileName,
-                [&](std::string_view text) { return ini::DeleteSection(text, lpAppName); });
+    return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
+      return ini::DeleteSection(text, lpAppName, names);
+    });
   }
   const std::vector<std::string_view> entries = ListEntries(lpString);
-  return Edit(lpFileName,
-              [&](std::string_view text) { return ini::ReplaceSection(text, lpAppName, entries); });
+  return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
+    return ini::ReplaceSection(text, lpAppName, entries, names);
+  });
 }
 
 }  // namespace morvale::platform

@@ -199,6 +199,23 @@ TEST(ProfileFunctionsTest, Utf16FileReadAndWrittenInUtf16) {
   EXPECT_EQ(GetString("s", "k", "", file), "\x95\x5C");
   EXPECT_NE(WritePrivateProfileStringA("s", "j", "\x95\x5C", file.c_str()), 0);
   EXPECT_EQ(dir.Read("u.ini"), le + "j\0=\0h\x88\r\0\n\0"s);
+
+  // Names compared in UTF-16, as Windows does in such a file: u is not ü (U+00FC), whose view is u.
+  const std::string umlaut = "\xFF\xFE[\0s\0]\0\r\0\n\0\xFC\0=\0\x31\0\r\0\n\0"s;  // [s] ü=1
+  dir.Write("u.ini", umlaut);
+  EXPECT_EQ(GetString("s", "u", "none", file), "none");
+  EXPECT_EQ(GetString("s", nullptr, "", file), "u\0"s) << "the name itself comes back by best fit";
+  EXPECT_NE(WritePrivateProfileStringA("s", "u", "9", file.c_str()), 0);
+  EXPECT_EQ(dir.Read("u.ini"), umlaut + "u\0=\09\0\r\0\n\0"s);
+  EXPECT_EQ(GetString("s", "u", "none", file), "9");
+  EXPECT_NE(WritePrivateProfileStringA("s", "u", nullptr, file.c_str()), 0);
+  EXPECT_EQ(dir.Read("u.ini"), umlaut);
+
+  // A code page 932 file that holds the bytes of that file's view is compared on its own bytes.
+  EXPECT_EQ(GetString("s", "u", "none", file), "none");
+  dir.Write("a.ini", "[s]\r\nu=1\r\n");
+  EXPECT_NE(WritePrivateProfileStringA("s", "u", "2", AnsiPath(dir, "a.ini").c_str()), 0);
+  EXPECT_EQ(dir.Read("a.ini"), "[s]\r\nu=2\r\n");
 }
 
 TEST(ProfileFunctionsTest, FileOperationsCanBeReplacedForFaultDrills) {

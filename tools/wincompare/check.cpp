@@ -1,8 +1,9 @@
 // The comparison test: runs each case script through the Windows driver under wine (a fresh prefix,
 // one wine process per script) and through our Linux twin, and compares their result lines, leaving
 // out the differences listed in KNOWN-DIFFERENCES.md. Exits 0 on a match, 1 on any mismatch, error
-// line or stale listed entry, 77 (skipped) when mingw-w64, wine or our engine is not there.
+// line or stale listed entry, and when the driver, the twin or wine is missing.
 // Usage: wincompare_check --driver EXE --twin EXE --wine-prefix SCRIPT --known MD SCRIPT...
+// Run it with the settings of scripts/wine-env in the environment (ctest does).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSkipped = 77;
 constexpr int kPrefixSeconds = 240;
 constexpr int kScriptSeconds = 300;
 
@@ -46,11 +46,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
   }
   return !o->prefix_script.empty() && !o->known.empty() && !o->scripts.empty();
-}
-
-int Skip(const std::string& why) {
-  std::printf("skipped: %s\n", why.c_str());
-  return kSkipped;
 }
 
 std::string WindowsForm(const fs::path& path, const std::string& drive) {
@@ -135,91 +130,94 @@ bool IsSweepKey(const std::string& key) {
   return key.rfind("w2m:", 0) == 0 || key.rfind("m2w:", 0) == 0;
 }
 
-int Main(const Options& o) {
-  if (o.driver.empty() || !fs::exists(o.driver)) {
-    return Skip("the Windows driver was not built (x86_64-w64-mingw32-g++ was not found)");
-  }
-  if (o.twin.empty() || !fs::exists(o.twin)) {
-    return Skip("our INI engine and code page 932 codec are not in the tree yet");
-  }
-  const std::string wine = FindInPath("wine"), wineserver = FindInPath("wineserver");
-  if (wine.empty() || wineserver.empty()) return Skip("wine (wine, wineserver) is not installed");
-  const std::vector<Listed> listed = ParseListed(testing::ReadFileBytes(o.known));
+// The name of the case a result key belongs to ("name:index" -> "name").
+std::string CaseOf(const std::string& key) { return key.substr(0, key.rfind(':')); }
 
-  testing::TempDir work;
-  const fs::path prefix = work.path() / "prefix";
+// The programs the comparison runs, found before anything starts.
+struct Programs {
+  std::string wine, wineserver;
+};
+
+// Says what is missing of the driver, the twin and wine, or "" when all are there. *programs gets
+// wine's two programs.
+std::string FindPrograms(const Options& o, Programs* programs) {
+  if (o.driver.empty() || !fs::exists(o.driver))
+    return "the Windows driver " + o.driver + " is missing";
+  if (o.twin.empty() || !fs::exists(o.twin)) return "the Linux twin " + o.twin + " is missing";
+  programs->wine = FindInPath("wine");
+  programs->wineserver = FindInPath("wineserver");
+  if (programs->wine.empty() || programs->wineserver.empty()) {
+    return "wine (wine, wineserver) is not installed";
+  }
+  return {};
+}
+
+// Points wine at a new prefix in `work`, with wineserver's socket folder there too (it leaves it
+// behind otherwise) and no display, and makes the prefix. The other settings (quiet, code page 932)
+// come from scripts/wine-env, under which the test runs. Returns why it failed, or "".
+std::string MakePrefix(const Options& o, const fs::path& work, const Programs& programs) {
+  const fs::path prefix = work / "prefix";
   setenv("WINEPREFIX", prefix.c_str(), 1);
-  setenv("WINEDEBUG", "-all", 1);
-  setenv("LANG", "ja_JP.UTF-8", 1);
-  setenv("LC_ALL", "ja_JP.UTF-8", 1);
-  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
   unsetenv("DISPLAY");
-  // wineserver keeps its socket folder under TMPDIR and leaves it behind: keep it in ours.
-  const fs::path tmp = work.path() / "tmp";
+  const fs::path tmp = work / "tmp";
   fs::create_directory(tmp);
   setenv("TMPDIR", tmp.c_str(), 1);
-  const fs::path log = work.path() / "wine.log";
-  WineServer server{wineserver, work.path() / "wineserver.log"};
-  if (std::string why = Run({o.prefix_script, prefix.string()}, "", work.path() / "prefix.out", log,
-                            kPrefixSeconds);
-      !why.empty()) {
-    std::printf("FAILED: cannot make the wine prefix: %s\n", why.c_str());
-    return 1;
-  }
-  RunProcess({wineserver, "-p"}, "", server.log.string(), server.log.string(), 30);
+  std::string why = Run({o.prefix_script, prefix.string()}, "", work / "prefix.out",
+                        work / "wine.log", kPrefixSeconds);
+  if (!why.empty()) return "cannot make the wine prefix: " + why;
+  RunProcess({programs.wineserver, "-p"}, "", (work / "wineserver.log").string(),
+             (work / "wineserver.log").string(), 30);
+  return {};
+}
 
-  Comparison comparison(listed);
+// What the scripts compared so far add up to.
+struct Tally {
   size_t cases = 0, sweep_units = 0;
   std::map<std::string, std::string> blocks;  // case name -> its lines, for the report
-  for (size_t i = 0; i < o.scripts.size(); ++i) {
-    const std::string script = testing::ReadFileBytes(o.scripts[i]);
-    const std::string n = std::to_string(i + 1);
-    const fs::path win = work.path() / ("win" + n), ours = work.path() / ("lin" + n);
-    fs::create_directory(win);
-    fs::create_directory(ours);
-    const std::vector<std::string> names = CaseNames(script);
-    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) {
-      std::printf("FAILED: %s names a case twice\n", o.scripts[i].c_str());
-      return 1;
-    }
-    std::string wine_output;
-    if (std::string why = RunDriver(wine, o.driver, o.scripts[i], names, win,
-                                    work.path() / ("win" + n), &wine_output);
-        !why.empty()) {
-      std::printf("FAILED: the Windows driver on %s: %s\n", o.scripts[i].c_str(), why.c_str());
-      return 1;
-    }
-    if (std::string why =
-            Run({o.twin, WindowsForm(ours, "")}, o.scripts[i], work.path() / ("lin" + n + ".out"),
-                work.path() / ("lin" + n + ".err"), kScriptSeconds);
-        !why.empty()) {
-      std::printf("FAILED: the Linux twin on %s: %s\n", o.scripts[i].c_str(), why.c_str());
-      return 1;
-    }
-    const auto wine_results = ParseResults(wine_output);
-    const auto our_results =
-        ParseResults(testing::ReadFileBytes(work.path() / ("lin" + n + ".out")));
-    std::set<std::string> case_names;
-    for (const Result& r : wine_results) {
-      if (IsSweepKey(r.key)) {
-        ++sweep_units;
-      } else {
-        const std::string name = r.key.substr(0, r.key.rfind(':'));
-        if (case_names.insert(name).second) blocks[name] = CaseBlock(script, name);
-      }
-    }
-    cases += case_names.size();
-    comparison.Add(wine_results, our_results);
-  }
+};
 
-  std::printf(
-      "%zu scripts, %zu cases, %zu codec inputs; %zu results matched, %zu listed "
-      "differences seen, %zu unlisted mismatches\n",
-      o.scripts.size(), cases, sweep_units, comparison.compared(), comparison.listed().size(),
-      comparison.unlisted().size());
-  for (const std::string& line : Describe(comparison.listed()))
-    std::printf("listed: %s\n", line.c_str());
-  // Case mismatches grouped by case, in the order the cases first differ, each after its lines.
+// Runs script number `n` (from 1) through the driver under wine and through the twin, adds their
+// results to `comparison` and counts them in `tally`. Returns why it could not, or "".
+std::string CompareScript(const Options& o, size_t n, const fs::path& work,
+                          const Programs& programs, Comparison* comparison, Tally* tally) {
+  const std::string& path = o.scripts[n - 1];
+  const std::string script = testing::ReadFileBytes(path);
+  const std::string id = std::to_string(n);
+  const fs::path win = work / ("win" + id), ours = work / ("lin" + id);
+  fs::create_directory(win);
+  fs::create_directory(ours);
+  const std::vector<std::string> names = CaseNames(script);
+  if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) {
+    return path + " names a case twice";
+  }
+  std::string wine_output;
+  if (std::string why = RunDriver(programs.wine, o.driver, path, names, win, win, &wine_output);
+      !why.empty()) {
+    return "the Windows driver on " + path + ": " + why;
+  }
+  const fs::path our_output = work / ("lin" + id + ".out");
+  if (std::string why = Run({o.twin, WindowsForm(ours, "")}, path, our_output,
+                            work / ("lin" + id + ".err"), kScriptSeconds);
+      !why.empty()) {
+    return "the Linux twin on " + path + ": " + why;
+  }
+  const auto wine_results = ParseResults(wine_output);
+  std::set<std::string> case_names;
+  for (const Result& r : wine_results) {
+    if (IsSweepKey(r.key)) {
+      ++tally->sweep_units;
+    } else if (const std::string name = CaseOf(r.key); case_names.insert(name).second) {
+      tally->blocks[name] = CaseBlock(script, name);
+    }
+  }
+  tally->cases += case_names.size();
+  comparison->Add(wine_results, ParseResults(testing::ReadFileBytes(our_output)));
+  return {};
+}
+
+// Prints the unlisted mismatches: those of the cases grouped by case, in the order the cases
+// first differ, each group after the case's lines; then those of the codec sweeps.
+void PrintMismatches(const Comparison& comparison, const Tally& tally) {
   std::vector<std::string> order;
   std::map<std::string, std::vector<Mismatch>> by_case;
   std::vector<Mismatch> sweep;
@@ -228,17 +226,31 @@ int Main(const Options& o) {
       sweep.push_back(m);
       continue;
     }
-    const std::string name = m.key.substr(0, m.key.rfind(':'));
+    const std::string name = CaseOf(m.key);
     if (!by_case.count(name)) order.push_back(name);
     by_case[name].push_back(m);
   }
   for (const std::string& name : order) {
-    std::string block = blocks[name];
+    const auto block_at = tally.blocks.find(name);
+    std::string block = block_at == tally.blocks.end() ? "" : block_at->second;
     while (!block.empty() && block.back() == '\n') block.pop_back();
     std::printf("\nMISMATCH in case %s:\n%s\n\n", name.c_str(), block.c_str());
     for (const std::string& line : Describe(by_case[name])) std::printf("%s\n", line.c_str());
   }
   for (const std::string& line : Describe(sweep)) std::printf("MISMATCH %s\n", line.c_str());
+}
+
+// Prints the figures, the listed differences seen, every unlisted mismatch, error line and stale
+// listed entry, and PASSED or FAILED. Returns true when nothing but listed differences was seen.
+bool Report(const Options& o, const Comparison& comparison, const Tally& tally) {
+  std::printf(
+      "%zu scripts, %zu cases, %zu codec inputs; %zu results matched, %zu listed "
+      "differences seen, %zu unlisted mismatches\n",
+      o.scripts.size(), tally.cases, tally.sweep_units, comparison.compared(),
+      comparison.listed().size(), comparison.unlisted().size());
+  for (const std::string& line : Describe(comparison.listed()))
+    std::printf("listed: %s\n", line.c_str());
+  PrintMismatches(comparison, tally);
   for (const Result& e : comparison.errors()) {
     std::printf("ERROR %s %s\n", e.key.c_str(), e.value.c_str());
   }
@@ -249,7 +261,30 @@ int Main(const Options& o) {
   const bool ok =
       comparison.unlisted().empty() && comparison.errors().empty() && comparison.Stale().empty();
   std::printf("%s\n", ok ? "PASSED" : "FAILED");
-  return ok ? 0 : 1;
+  return ok;
+}
+
+int Fail(const std::string& why) {
+  std::printf("FAILED: %s\n", why.c_str());
+  return 1;
+}
+
+int Main(const Options& o) {
+  Programs programs;
+  if (std::string why = FindPrograms(o, &programs); !why.empty()) return Fail(why);
+  testing::TempDir work;
+  WineServer server{programs.wineserver, work.path() / "wineserver.log"};
+  if (std::string why = MakePrefix(o, work.path(), programs); !why.empty()) return Fail(why);
+
+  Comparison comparison(ParseListed(testing::ReadFileBytes(o.known)));
+  Tally tally;
+  for (size_t n = 1; n <= o.scripts.size(); ++n) {
+    if (std::string why = CompareScript(o, n, work.path(), programs, &comparison, &tally);
+        !why.empty()) {
+      return Fail(why);
+    }
+  }
+  return Report(o, comparison, tally) ? 0 : 1;
 }
 
 }  // namespace

@@ -2,15 +2,26 @@
 
 #include <initializer_list>
 
+#include "platform/message_box.h"
+#include "ui/gtk/gtk_test_display.h"
+#include "ui/gtk/msgbox_icon.h"
+
 namespace morvale::testing {
 
 namespace {
 
 void FindBodyWidgets(GtkWidget* widget, Seen* seen) {
   if (GTK_IS_IMAGE(widget)) {
-    const gchar* name = nullptr;
-    gtk_image_get_icon_name(GTK_IMAGE(widget), &name, nullptr);
-    if (name != nullptr) seen->icon = name;
+    seen->icon = "other";
+    GdkPixbuf* shown = gtk_image_get_pixbuf(GTK_IMAGE(widget));
+    if (shown == nullptr) return;
+    seen->icon_pixels = gdk_pixbuf_get_width(shown);
+    // Which of the built-in images it is, pixel for pixel.
+    for (int32_t style : {kMbCritical, kMbQuestion, kMbExclamation, kMbInformation}) {
+      GdkPixbuf* built_in = LoadMsgBoxIcon(MsgBoxIconName(style), seen->icon_pixels);
+      if (SamePixels(shown, built_in)) seen->icon = MsgBoxIconName(style);
+      if (built_in != nullptr) g_object_unref(built_in);
+    }
   } else if (GTK_IS_LABEL(widget)) {
     seen->text = gtk_label_get_text(GTK_LABEL(widget));
   } else if (GTK_IS_CONTAINER(widget)) {
@@ -24,9 +35,10 @@ void FindBodyWidgets(GtkWidget* widget, Seen* seen) {
 
 std::string ButtonName(GtkWidget* button) { return gtk_button_get_label(GTK_BUTTON(button)); }
 
-Seen Observe(GtkDialog* dialog) {
+Seen Observe(GtkDialog* dialog, bool look_at_pixels) {
   Seen seen;
   seen.found = true;
+  seen.focus_visible = gtk_window_get_focus_visible(GTK_WINDOW(dialog));
   seen.title = gtk_window_get_title(GTK_WINDOW(dialog));
   seen.modal = gtk_window_get_modal(GTK_WINDOW(dialog));
   seen.transient_for = gtk_window_get_transient_for(GTK_WINDOW(dialog));
@@ -40,8 +52,11 @@ Seen Observe(GtkDialog* dialog) {
   for (GtkWidget* button : {ok, cancel}) {
     if (button == nullptr) continue;
     if (gtk_widget_has_default(button)) seen.default_button = ButtonName(button);
-    if (gtk_window_get_focus(GTK_WINDOW(dialog)) == button)
-      seen.focused_button = ButtonName(button);
+    const bool focused = gtk_window_get_focus(GTK_WINDOW(dialog)) == button;
+    if (focused) seen.focused_button = ButtonName(button);
+    if (look_at_pixels && FocusMarkDrawn(button)) {
+      (focused ? seen.focus_mark_drawn : seen.other_button_marked) = true;
+    }
   }
   if (ok != nullptr && cancel != nullptr) {
     GtkAllocation a, b;
@@ -56,6 +71,7 @@ Seen Observe(GtkDialog* dialog) {
 // does what the user would. A box that never closes is ended after a bound so a fault cannot hang.
 struct Driver {
   Action action;
+  bool look_at_pixels;
   Seen seen;
   int polls = 0;
   bool acted = false;
@@ -96,7 +112,13 @@ gboolean Drive(gpointer data) {
     return G_SOURCE_REMOVE;
   }
   if (dialog == nullptr || driver->acted) return G_SOURCE_CONTINUE;
-  driver->seen = Observe(dialog);
+  // The box is mapped; it gets the keyboard, as a window manager gives it, and what it draws
+  // reaches the screen a few frames later.
+  if (driver->look_at_pixels) {
+    gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
+    RunMainLoopFor(250);
+  }
+  driver->seen = Observe(dialog, driver->look_at_pixels);
   driver->acted = true;
   driver->polls = 0;
   GtkWidget* widget = GTK_WIDGET(dialog);
@@ -139,8 +161,9 @@ GtkDialog* FindOpenDialog() {
 }
 
 int32_t ShowAndAct(GtkMessageBoxes& boxes, const std::u16string& prompt, int32_t style,
-                   const std::optional<std::u16string>& caption, Action action, Seen* seen) {
-  Driver driver{action, {}};
+                   const std::optional<std::u16string>& caption, Action action, Seen* seen,
+                   bool look_at_pixels) {
+  Driver driver{action, look_at_pixels, {}};
   const guint source = g_timeout_add(kPollMs, Drive, &driver);
   const int32_t result = boxes.MsgBox(prompt, style, caption);
   if (!driver.finished) g_source_remove(source);

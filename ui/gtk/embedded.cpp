@@ -19,4 +19,23 @@ GBytes* EmbeddedFile(const char* name) {
                                 G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
 }
 
+GdkPixbuf* EmbeddedImage(const char* name) {
+  GBytes* bytes = EmbeddedFile(name);
+  if (bytes == nullptr) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GdkPixbuf* image = nullptr;
+  if (loader != nullptr) {
+    gsize size = 0;
+    const auto* data = static_cast<const guchar*>(g_bytes_get_data(bytes, &size));
+    const bool written = gdk_pixbuf_loader_write(loader, data, size, nullptr);
+    if (gdk_pixbuf_loader_close(loader, nullptr) && written) {
+      image = gdk_pixbuf_loader_get_pixbuf(loader);
+      if (image != nullptr) g_object_ref(image);
+    }
+    g_object_unref(loader);
+  }
+  g_bytes_unref(bytes);
+  return image;
+}
+
 }  // namespace morvale

@@ -6,13 +6,16 @@
 #include "app/pixel_layout.h"
 #include "app/texts.h"
 #include "platform/utf.h"
+#include "ui/gtk/focus_mark.h"
 
 namespace morvale {
 
 namespace {
 
-// The frame and the label use the platform default of the original, the proportional gothic at
-// 9 point; the button has its own font. The names reach the installed face through the font alias.
+// The frame and the label show the font a Japanese Windows gives a dialog's controls that set none,
+// ＭＳ Ｐゴシック (the proportional gothic) at 9 pt, as a Windows user knows the window; the
+// layout's sizes (app/layout.h) were made for that face. The button has its own, the same face at
+// 12 pt bold. The face's names reach the installed proportional gothic through the font alias.
 constexpr char kWindowCss[] =
     "#morvale-main, #morvale-main label, #morvale-main frame {"
     "  font-family: \"ＭＳ Ｐゴシック\", \"MS PGothic\", sans-serif;"
@@ -33,8 +36,8 @@ void Place(GtkWidget* fixed, GtkWidget* child, const PixelRect& rect, int32_t or
   gtk_fixed_put(GTK_FIXED(fixed), child, origin_left + rect.left, origin_top + rect.top);
 }
 
-// Lines as tall as the font's em, as the original's 9-point face sets them (12 px at 96 DPI), so
-// the five lines of the explanation fit the label's 65 px.
+// Lines as tall as the font's em, as Windows sets ＭＳ Ｐゴシック at 9 pt (12 px at 96 DPI), so the
+// five lines of the explanation fit the label's 65 px.
 PangoAttrList* LabelLineSpacing(int dpi) {
   const int line_pixels = static_cast<int>(std::lround(layout::kDefaultFontPoints * dpi / 72.0));
   PangoAttrList* attributes = pango_attr_list_new();
@@ -77,6 +80,7 @@ GtkFormWindow::GtkFormWindow() {
   gtk_window_set_title(GTK_WINDOW(window_), ToUtf8(texts::kWindowTitle).c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  ShowFocusMarkFromTheStart(GTK_WINDOW(window_));
 
   GtkWidget* fixed = gtk_fixed_new();
   gtk_widget_set_size_request(fixed, pixels.client_width, pixels.client_height);
@@ -88,6 +92,7 @@ GtkFormWindow::GtkFormWindow() {
   ApplyStyle(button_, css);
   ApplyStyle(gtk_bin_get_child(GTK_BIN(button_)), css);
   gtk_widget_set_can_default(button_, TRUE);
+  StyleFocusMark(button_);
   g_signal_connect(button_, "clicked", G_CALLBACK(OnClicked), this);
 
   GtkWidget* frame = gtk_frame_new(nullptr);
@@ -137,7 +142,6 @@ void GtkFormWindow::SetEnabled(bool enabled) {
 void GtkFormWindow::Show() {
   gtk_widget_grab_default(button_);
   gtk_window_set_focus(GTK_WINDOW(window_), button_);
-  gtk_window_set_focus_visible(GTK_WINDOW(window_), TRUE);
   gtk_window_present(GTK_WINDOW(window_));
 }
 

@@ -26,7 +26,8 @@ class GtkFormWindow : public FormWindow {
 
   // `on_click` runs when Command1 is pressed (mouse, Enter or Space).
   void SetClickHandler(std::function<void()> on_click) { on_click_ = std::move(on_click); }
-  // Shows the window with Command1 focused.
+  // Shows the window with Command1 focused; its focus mark is drawn whenever the window has the
+  // keyboard.
   void Show();
 
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }

@@ -1,7 +1,9 @@
 #include "ui/gtk/gtk_message_boxes.h"
 
 #include "platform/utf.h"
+#include "ui/gtk/focus_mark.h"
 #include "ui/gtk/gtk_form_window.h"
+#include "ui/gtk/msgbox_icon.h"
 
 namespace morvale {
 
@@ -9,7 +11,6 @@ namespace {
 
 constexpr char kOkLabel[] = "OK";
 constexpr char kCancelLabel[] = "キャンセル";
-constexpr int kIconPixels = 32;
 
 constexpr char kBoxCss[] =
     "label { font-family: \"ＭＳ Ｐゴシック\", \"MS PGothic\", sans-serif; font-size: 9pt; }"
@@ -19,9 +20,9 @@ constexpr char kBoxCss[] =
 GtkWidget* MakeBody(const std::u16string& prompt, int32_t style, GtkCssProvider* css) {
   GtkWidget* body = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(body), 12);
-  if (const char* icon = MsgBoxIconName(style)) {
-    GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
-    gtk_image_set_pixel_size(GTK_IMAGE(image), kIconPixels);
+  if (GdkPixbuf* icon = LoadMsgBoxIcon(MsgBoxIconName(style), MsgBoxIconPixels(ScreenDpi()))) {
+    GtkWidget* image = gtk_image_new_from_pixbuf(icon);
+    g_object_unref(icon);
     gtk_widget_set_valign(image, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(body), image, FALSE, FALSE, 0);
   }
@@ -41,25 +42,11 @@ GtkWidget* AddButton(GtkWidget* dialog, const char* label, int response, GtkCssP
   GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), label, response);
   gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  StyleFocusMark(button);
   return button;
 }
 
 }  // namespace
-
-const char* MsgBoxIconName(int32_t style) {
-  switch (MsgBoxIcon(style)) {
-    case kMbCritical:
-      return "dialog-error";
-    case kMbQuestion:
-      return "dialog-question";
-    case kMbExclamation:
-      return "dialog-warning";
-    case kMbInformation:
-      return "dialog-information";
-    default:
-      return nullptr;
-  }
-}
 
 int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
                                 const std::optional<std::u16string>& caption) {
@@ -70,6 +57,8 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption.value_or(kApplicationTitle)).c_str());
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  // Windows behaviour FocusMarkShownFromTheStart: the focused default button shows its mark.
+  ShowFocusMarkFromTheStart(GTK_WINDOW(dialog));
   if (owner_ != nullptr) {
     gtk_window_set_transient_for(GTK_WINDOW(dialog), owner_);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
@@ -88,10 +77,15 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   GtkWidget* default_button = (cancel != nullptr && MsgBoxSecondIsDefault(style)) ? cancel : ok;
   gtk_widget_set_can_default(default_button, TRUE);
   gtk_widget_grab_default(default_button);
+  // Windows behaviour BoxesOnlyMoveAndClose: a box has a title bar with only the close button,
+  // whether it has an owner or stands free; no minimise, maximise or resize.
+  gtk_widget_realize(dialog);
+  GdkWindow* gdk_window = gtk_widget_get_window(dialog);
+  gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(gdk_window, static_cast<GdkWMDecoration>(
+                                             GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(default_button);
-  // Marks the focused default button from the start, as Windows does, not only after a key.
-  gtk_window_set_focus_visible(GTK_WINDOW(dialog), TRUE);
   g_object_unref(css);
 
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));

@@ -1,5 +1,6 @@
 // GtkMessageBoxes: the message boxes of the Linux program, GTK dialogs that behave as Windows'
-// message boxes do — OK first, then キャンセル; the icon the style names; modal to the main window.
+// message boxes do — OK first, then キャンセル; the built-in icon the style names; the focused
+// button marked from the start; modal to the main window.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -28,8 +29,5 @@ class GtkMessageBoxes : public MessageBoxes {
  private:
   GtkWindow* owner_ = nullptr;
 };
-
-// The theme icon name that a style's icon value shows, or nullptr for none.
-const char* MsgBoxIconName(int32_t style);
 
 }  // namespace morvale

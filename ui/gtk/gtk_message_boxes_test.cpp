@@ -1,16 +1,16 @@
-// The message boxes as real GTK dialogs on a private Xvfb: for each style, the title, the icon, the
-// buttons in Windows' order, which one is the default, and the result of Enter, Space, Escape, the
-// close button and a click.
+// The message boxes as real GTK dialogs on a private Xvfb: for each style, the title, the built-in
+// icon and its size at the DPI, the buttons in Windows' order, which one is the default and shows
+// the focus mark, and the result of Enter, Space, Escape, the close button and a click.
 #include "ui/gtk/gtk_message_boxes.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <iterator>
 #include <string>
 
+#include "platform/message_box.h"
 #include "ui/gtk/dialog_driver.h"
-#include "ui/gtk/xvfb_display.h"
+#include "ui/gtk/gtk_test_display.h"
 
 namespace morvale {
 namespace {
@@ -20,40 +20,12 @@ using testing::FindOpenDialog;
 using testing::Seen;
 using testing::ShowAndAct;
 
-class GtkMessageBoxesTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    display_ = new testing::XvfbDisplay();
-    if (!display_->name().empty()) {
-      setenv("DISPLAY", display_->name().c_str(), 1);
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("NO_AT_BRIDGE", "1", 1);
-      gtk_ready_ = gtk_init_check(nullptr, nullptr);
-    }
-  }
-  static void TearDownTestSuite() {
-    // GTK keeps its connection to the end of the process; the server goes first, and nothing
-    // speaks to it after the tests.
-    gtk_ready_ = false;
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (display_->missing()) GTEST_SKIP() << display_->reason();
-    ASSERT_FALSE(display_->name().empty()) << display_->reason();
-    ASSERT_TRUE(gtk_ready_) << "GTK did not open " << display_->name();
-  }
-
- protected:
-  static testing::XvfbDisplay* display_;
-  static bool gtk_ready_;
-};
-
-testing::XvfbDisplay* GtkMessageBoxesTest::display_ = nullptr;
-bool GtkMessageBoxesTest::gtk_ready_ = false;
+class GtkMessageBoxesTest : public testing::GtkDisplayTest {};
 
 constexpr char kOk[] = "OK";
 constexpr char kCancel[] = "キャンセル";
+// The style of the program's confirmation box.
+constexpr int32_t kConfirmStyle = kMbOkCancel + kMbQuestion + kMbDefaultButton2;
 
 TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
   struct Case {
@@ -63,17 +35,18 @@ TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
     const char* default_button;  // also the focused one
   };
   const Case cases[] = {
-      {0, "", false, kOk},
-      {16, "dialog-error", false, kOk},
-      {32, "dialog-question", false, kOk},
-      {48, "dialog-warning", false, kOk},
-      {64, "dialog-information", false, kOk},
-      {256 + 64, "dialog-information", false, kOk},  // no second button to be the default
-      {1, "", true, kOk},
-      {1 + 32, "dialog-question", true, kOk},
-      {1 + 256, "", true, kCancel},
-      {1 + 32 + 256, "dialog-question", true, kCancel},
-      {1 + 48 + 256, "dialog-warning", true, kCancel},
+      {kMbOkOnly, "", false, kOk},
+      {kMbCritical, "error", false, kOk},
+      {kMbQuestion, "question", false, kOk},
+      {kMbExclamation, "warning", false, kOk},
+      {kMbInformation, "information", false, kOk},
+      // No second button to be the default.
+      {kMbInformation + kMbDefaultButton2, "information", false, kOk},
+      {kMbOkCancel, "", true, kOk},
+      {kMbOkCancel + kMbQuestion, "question", true, kOk},
+      {kMbOkCancel + kMbDefaultButton2, "", true, kCancel},
+      {kConfirmStyle, "question", true, kCancel},
+      {kMbOkCancel + kMbExclamation + kMbDefaultButton2, "warning", true, kCancel},
   };
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
@@ -82,12 +55,53 @@ TEST_F(GtkMessageBoxesTest, IconButtonsAndDefaultOfEachStyle) {
     ASSERT_TRUE(seen.found) << "style " << c.style;
     EXPECT_FALSE(seen.timed_out) << "style " << c.style << ": the box did not close by itself";
     EXPECT_EQ(seen.icon, c.icon) << "style " << c.style;
+    // The screen of the test display is at 96 DPI.
+    if (*c.icon != '\0') {
+      EXPECT_EQ(seen.icon_pixels, 32) << "style " << c.style;
+    }
     EXPECT_EQ(seen.has_cancel, c.cancel) << "style " << c.style;
     if (c.cancel) {
       EXPECT_TRUE(seen.ok_left_of_cancel) << "style " << c.style << ": OK must come first";
     }
     EXPECT_EQ(seen.default_button, c.default_button) << "style " << c.style;
     EXPECT_EQ(seen.focused_button, c.default_button) << "style " << c.style;
+    EXPECT_TRUE(seen.focus_visible) << "style " << c.style << ": focus marks hidden";
+  }
+}
+
+// Windows sizes the icons with the screen's resolution: 32 px at 96 DPI.
+TEST_F(GtkMessageBoxesTest, IconSizeFollowsTheDpi) {
+  GdkScreen* screen = gdk_screen_get_default();
+  const double before = gdk_screen_get_resolution(screen);
+  const int cases[][2] = {{96, 32}, {120, 40}, {144, 48}, {168, 56}};
+  GtkMessageBoxes boxes;
+  for (const auto& c : cases) {
+    gdk_screen_set_resolution(screen, c[0]);
+    Seen seen;
+    ShowAndAct(boxes, u"本文", 64, u"見出し", Action::kEnter, &seen);
+    ASSERT_TRUE(seen.found) << c[0] << " dpi";
+    EXPECT_EQ(seen.icon, "information") << c[0] << " dpi";
+    EXPECT_EQ(seen.icon_pixels, c[1]) << c[0] << " dpi";
+  }
+  gdk_screen_set_resolution(screen, before);
+}
+
+// Windows behaviour FocusMarkShownFromTheStart: before any key is pressed the focused button, and
+// only it, shows its mark.
+TEST_F(GtkMessageBoxesTest, FocusMarkShownFromTheStart) {
+  struct Case {
+    int32_t style;
+    const char* focused;
+  };
+  const Case cases[] = {{1 + 32 + 256, kCancel}, {1 + 32, kOk}, {64, kOk}};
+  GtkMessageBoxes boxes;
+  for (const Case& c : cases) {
+    Seen seen;
+    ShowAndAct(boxes, u"本文", c.style, u"見出し", Action::kEscape, &seen, true);
+    ASSERT_TRUE(seen.found) << "style " << c.style;
+    EXPECT_EQ(seen.focused_button, c.focused) << "style " << c.style;
+    EXPECT_TRUE(seen.focus_mark_drawn) << "style " << c.style << ": no mark on " << c.focused;
+    EXPECT_FALSE(seen.other_button_marked) << "style " << c.style;
   }
 }
 
@@ -114,44 +128,45 @@ void ExpectResults(const ResultCase* cases, size_t count) {
 
 TEST_F(GtkMessageBoxesTest, EscapeAndCloseGiveCancel) {
   const ResultCase cases[] = {
-      {"OK/Cancel, Escape", 1, Action::kEscape, 2},
-      {"OK/Cancel, close button", 1, Action::kClose, 2},
-      {"confirmation, Escape", 289, Action::kEscape, 2},
-      {"confirmation, close button", 289, Action::kClose, 2},
-      {"OK first as default, Escape", 33, Action::kEscape, 2},
-      {"OK first as default, close button", 33, Action::kClose, 2},
+      {"OK/Cancel, Escape", kMbOkCancel, Action::kEscape, kMbResultCancel},
+      {"OK/Cancel, close button", kMbOkCancel, Action::kClose, kMbResultCancel},
+      {"confirmation, Escape", kConfirmStyle, Action::kEscape, kMbResultCancel},
+      {"confirmation, close button", kConfirmStyle, Action::kClose, kMbResultCancel},
+      {"OK first as default, Escape", kMbOkCancel + kMbQuestion, Action::kEscape, kMbResultCancel},
+      {"OK first as default, close button", kMbOkCancel + kMbQuestion, Action::kClose,
+       kMbResultCancel},
   };
   ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, OkOnlyBoxEscapeAndCloseGiveOk) {
   const ResultCase cases[] = {
-      {"plain, Escape", 0, Action::kEscape, 1},
-      {"start-up error, Escape", 16, Action::kEscape, 1},
-      {"start-up error, close button", 16, Action::kClose, 1},
-      {"success, close button", 64, Action::kClose, 1},
+      {"plain, Escape", kMbOkOnly, Action::kEscape, kMbResultOk},
+      {"start-up error, Escape", kMbCritical, Action::kEscape, kMbResultOk},
+      {"start-up error, close button", kMbCritical, Action::kClose, kMbResultOk},
+      {"success, close button", kMbInformation, Action::kClose, kMbResultOk},
   };
   ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, EnterAndSpacePressTheDefaultButton) {
   const ResultCase cases[] = {
-      {"confirmation, Enter", 289, Action::kEnter, 2},
-      {"confirmation, Space", 289, Action::kSpace, 2},
-      {"OK/Cancel with OK default, Enter", 33, Action::kEnter, 1},
-      {"OK/Cancel with OK default, Space", 33, Action::kSpace, 1},
-      {"run error, Enter", 48, Action::kEnter, 1},
-      {"success, Space", 64, Action::kSpace, 1},
+      {"confirmation, Enter", kConfirmStyle, Action::kEnter, kMbResultCancel},
+      {"confirmation, Space", kConfirmStyle, Action::kSpace, kMbResultCancel},
+      {"OK/Cancel with OK default, Enter", kMbOkCancel + kMbQuestion, Action::kEnter, kMbResultOk},
+      {"OK/Cancel with OK default, Space", kMbOkCancel + kMbQuestion, Action::kSpace, kMbResultOk},
+      {"run error, Enter", kMbExclamation, Action::kEnter, kMbResultOk},
+      {"success, Space", kMbInformation, Action::kSpace, kMbResultOk},
   };
   ExpectResults(cases, std::size(cases));
 }
 
 TEST_F(GtkMessageBoxesTest, ClickedButtonIsTheResult) {
   const ResultCase cases[] = {
-      {"confirmation, OK", 289, Action::kClickOk, 1},
-      {"confirmation, Cancel", 289, Action::kClickCancel, 2},
-      {"OK/Cancel, Cancel", 1, Action::kClickCancel, 2},
-      {"OK-only, OK", 64, Action::kClickOk, 1},
+      {"confirmation, OK", kConfirmStyle, Action::kClickOk, kMbResultOk},
+      {"confirmation, Cancel", kConfirmStyle, Action::kClickCancel, kMbResultCancel},
+      {"OK/Cancel, Cancel", kMbOkCancel, Action::kClickCancel, kMbResultCancel},
+      {"OK-only, OK", kMbInformation, Action::kClickOk, kMbResultOk},
   };
   ExpectResults(cases, std::size(cases));
 }
@@ -174,7 +189,7 @@ TEST_F(GtkMessageBoxesTest, CaptionAndLines) {
   GtkMessageBoxes boxes;
   for (const Case& c : cases) {
     Seen seen;
-    ShowAndAct(boxes, c.prompt, 0, c.caption, Action::kEnter, &seen);
+    ShowAndAct(boxes, c.prompt, kMbOkOnly, c.caption, Action::kEnter, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
     EXPECT_EQ(seen.title, c.title) << c.name;
@@ -194,7 +209,7 @@ TEST_F(GtkMessageBoxesTest, ModalToTheOwnerOrFreeStanding) {
   for (const Case& c : cases) {
     boxes.SetOwner(c.owner);
     Seen seen;
-    ShowAndAct(boxes, u"本文", 289, u"確認", Action::kEscape, &seen);
+    ShowAndAct(boxes, u"本文", kConfirmStyle, u"確認", Action::kEscape, &seen);
     ASSERT_TRUE(seen.found) << c.name;
     EXPECT_FALSE(seen.timed_out) << c.name << ": the box did not close by itself";
     EXPECT_TRUE(seen.modal) << c.name;

@@ -4,16 +4,19 @@
 # comments and other sections, two with CR LF and one with LF only. Enter on the confirmation
 # picks Cancel and Escape cancels too (nothing changes); OK gives the success box, after which
 # each file differs from before only in its two Unit lines; a second run changes nothing more; a
-# read-only file gives the error box titled Morvale and stays as it was.
-# Usage: ui_change_run_test.sh PROGRAM ARTIFACT_FOLDER
+# read-only file gives the error box titled Morvale and stays as it was. With --wm the same runs
+# under the xfwm4 window manager, which is asked what it makes of each box (title, allowed
+# actions, fixed size, owned by the main window), and the screenshots show its frames.
+# Usage: ui_change_run_test.sh PROGRAM ARTIFACT_FOLDER [--wm]
 set -uo pipefail
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
+# shellcheck source-path=SCRIPTDIR source=ui_test_lib.sh
 . "$here/ui_test_lib.sh"
-ui_require_tools
-command -v iconv >/dev/null || { echo "SKIP: iconv is not installed"; exit 77; }
+ui_require_tools iconv
+ui_options "${@:3}"
 ui_begin "${2:-$PWD/artifacts}"
-ui_start_xvfb
+ui_start_display
 
 main_title="消費税率１０％コンバートツール"
 confirm_title="変更実行の確認"
@@ -92,16 +95,45 @@ expect_files() {
 # press KEY: presses Command1 from the keyboard and waits for the confirmation box.
 press() {
   ui_keys "$main" "$1"
-  confirm=$(ui_wait_window "$confirm_title")
+  ui_wait_window "$confirm_title"
+  confirm=$UI_WINDOW
   xprop -id "$confirm" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
     ui_fail "the confirmation box is not owned by the main window"
 }
 
+# wait_box TITLE: waits for the box titled TITLE, owned by the main window, and sets box.
+wait_box() {
+  ui_wait_window "$1"
+  box=$UI_WINDOW
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
+    ui_fail "the box titled $1 is not owned by the main window"
+  ui_check_managed "$box" "$1" "$main"
+}
+
+# Command1's middle at 96 DPI (1800, 1680 twips; 2895 x 735).
+command1_x=$(ui_twips $((1800 + 2895 / 2)) 96)
+command1_y=$(ui_twips $((1680 + 735 / 2)) 96)
+
+# click_command1_beside BOX: clicks that point of Command1, which BOX must leave uncovered.
+click_command1_beside() {
+  local bw bh bx by mw mh mx my left right top bottom
+  read -r bw bh bx by < <(ui_geometry "$1")
+  read -r left right top bottom < <(ui_frame_extents "$1")
+  read -r mw mh mx my < <(ui_geometry "$main")
+  if [ $((mx + command1_x)) -ge $((bx - left)) ] && [ $((mx + command1_x)) -lt $((bx + bw + right)) ] &&
+    [ $((my + command1_y)) -ge $((by - top)) ] && [ $((my + command1_y)) -lt $((by + bh + bottom)) ]; then
+    ui_fail "the box covers Command1 at $command1_x,$command1_y (box ${bw}x${bh}+$bx+$by, window ${mw}x${mh}+$mx+$my)"
+  fi
+  ui_click "$main" "$command1_x" "$command1_y"
+}
+
 ui_launch program "$install/morvale"
-main=$(ui_wait_window "$main_title")
+ui_wait_window "$main_title"
+main=$UI_WINDOW
 
 # Enter on the confirmation picks its default, Cancel.
 press Return
+ui_check_managed "$confirm" "$confirm_title" "$main"
 ui_screenshot confirmation "$confirm"
 ui_keys "$confirm" Return
 ui_wait_gone "$confirm_title"
@@ -120,20 +152,28 @@ echo "ok: Escape on the confirmation cancels; nothing changed"
 
 # OK: focus moves back from the default Cancel to OK.
 ui_keys "$confirm" shift+Tab Return
-success=$(ui_wait_window "$success_title")
+wait_box "$success_title"
+success=$box
 ui_screenshot success "$success"
-# The window is disabled while the success box is open: Enter on it starts nothing.
+# The window is disabled while the success box is open. A click on Command1 (the box moved aside
+# first, as it is centred over the window) starts nothing and leaves the box open; Enter aimed at
+# the window goes to the box, as on Windows, and closes it, and starts nothing either.
+xdotool windowmove "$success" 600 560
+click_command1_beside "$success"
+sleep 0.3
+ui_window_shown "$confirm_title" && ui_fail "the disabled window took the click"
+ui_window_shown "$success_title" || ui_fail "a click on the disabled window closed the success box"
 ui_keys "$main" Return
-ui_keys "$success" Return
 ui_wait_gone "$success_title"
+sleep 0.3
 ui_window_shown "$confirm_title" && ui_fail "the disabled window took Enter"
 expect_files expected
 echo "ok: after OK each file differs only in its two Unit lines"
 
 press Return
 ui_keys "$confirm" shift+Tab Return
-success=$(ui_wait_window "$success_title")
-ui_keys "$success" Return
+wait_box "$success_title"
+ui_keys "$box" Return
 ui_wait_gone "$success_title"
 expect_files expected
 echo "ok: a second run leaves the files as the first did"
@@ -144,7 +184,8 @@ cp "$UI_WORK/before/$readonly_file" "$install/system/$readonly_file"
 chmod 0444 "$install/system/$readonly_file"
 press Return
 ui_keys "$confirm" shift+Tab Return
-error=$(ui_wait_window "$error_title")
+wait_box "$error_title"
+error=$box
 ui_window_shown "$success_title" && ui_fail "success shown beside the error"
 ui_screenshot write-error "$error"
 ui_keys "$error" Return

@@ -6,6 +6,8 @@ set -uo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d /tmp/morvale-nodisplay-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 mkdir -p "$work/system"
 printf '[Unit]\r\nExciseTax=1.08\r\n' >"$work/system/sysdat.ini"
 cp "$program" "$work/morvale"

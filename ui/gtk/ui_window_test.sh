@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The real program under a private Xvfb: copied into a temp installation folder it shows its window
 # (title, client size at 96 and 144 DPI, fixed size without minimise/maximise, the three icon
-# sizes, the explanation inside its label box); started through a symlink it still finds the
-# folder it really lives in; without a system folder it shows only the start-up error and ends
-# with status 1 after Enter. Usage: ui_window_test.sh PROGRAM ARTIFACT_FOLDER
+# sizes, the explanation inside its label box); in the C locale it shows the same Japanese title
+# and texts; started through a symlink it still finds the folder it really lives in; without a
+# system folder it shows only the start-up error, free-standing, and ends with status 1 after
+# Enter. With --wm the same runs under the xfwm4 window manager, which is asked what it makes of
+# each window (title, allowed actions, fixed size, owner), and the screenshots show its frames.
+# Usage: ui_window_test.sh PROGRAM ARTIFACT_FOLDER [--wm]
 set -uo pipefail
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
+# shellcheck source-path=SCRIPTDIR source=ui_test_lib.sh
 . "$here/ui_test_lib.sh"
 ui_require_tools
+ui_options "${@:3}"
 ui_begin "${2:-$PWD/artifacts}"
-ui_start_xvfb
+ui_start_display
 
 main_title="消費税率１０％コンバートツール"
 startup_title="消費税対応ツール起動"
@@ -24,43 +29,50 @@ install_program() {  # FOLDER [with-system]
   fi
 }
 
+# check_functions WINDOW LABEL: WINDOW asks the window manager (Motif hints: flags, functions,
+# decorations) for move and close only: no resize, minimise or maximise.
+check_functions() {
+  local window=$1 label=$2 functions bit
+  functions=$(xprop -id "$window" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}' | tr -d ' ')
+  [ -n "$functions" ] || ui_fail "[$label] no _MOTIF_WM_HINTS"
+  for bit in "4 move" "32 close"; do
+    ((functions & ${bit% *})) || ui_fail "[$label] window lacks the ${bit#* } function ($functions)"
+  done
+  for bit in "2 resize" "8 minimise" "16 maximise"; do
+    ((functions & ${bit% *})) && ui_fail "[$label] window offers ${bit#* } ($functions)"
+  done
+  echo "ok [$label]: functions $functions (move, close only)"
+}
+
 # --- the main window at 96 and at 144 DPI (Xft.dpi) --------------------------------------------
 install_program "$UI_WORK/インストール" with-system
 
-# check_main_window DPI: the window's size, hints, icon and explanation at DPI.
+# check_main_window DPI: the window's size, hints, icon and explanation at DPI; what it shows is
+# kept in $UI_WORK/main-DPI.png.
 check_main_window() {
-  local dpi=$1 shot=main-window-$1dpi
+  local dpi=$1 shot=main-window-$1dpi window width height want_width want_height hints
+  local icons size
   # Xlib reads resources from the file XENVIRONMENT names when the server has none.
   echo "Xft.dpi: $dpi" >"$UI_WORK/xresources"
-  export XENVIRONMENT=$UI_WORK/xresources
-  ui_launch main "$UI_WORK/インストール/morvale"
-  unset XENVIRONMENT
-  window=$(ui_wait_window "$main_title")
+  ui_launch main "$UI_WORK/インストール/morvale" XENVIRONMENT="$UI_WORK/xresources"
+  ui_wait_window "$main_title"
+  window=$UI_WINDOW
   read -r width height _ _ < <(ui_geometry "$window")
   want_width=$(ui_twips 6555 "$dpi")
   want_height=$(ui_twips 2640 "$dpi")
-  [ "$width" -eq "$want_width" ] && [ "$height" -eq "$want_height" ] ||
+  if [ "$width" -ne "$want_width" ] || [ "$height" -ne "$want_height" ]; then
     ui_fail "[$dpi dpi] client area ${width}x${height}, want ${want_width}x${want_height}"
+  fi
   echo "ok [$dpi dpi]: client area ${width}x${height}"
 
   hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-  grep -q "minimum size: $want_width by $want_height" <<<"$hints" &&
-    grep -q "maximum size: $want_width by $want_height" <<<"$hints" ||
+  if ! grep -q "minimum size: $want_width by $want_height" <<<"$hints" ||
+    ! grep -q "maximum size: $want_width by $want_height" <<<"$hints"; then
     ui_fail "[$dpi dpi] window is resizable: $hints"
+  fi
   echo "ok [$dpi dpi]: minimum = maximum size"
 
-  # Motif hints: flags, functions, decorations. Move and close stay; resize, minimise, maximise go.
-  functions=$(xprop -id "$window" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}' | tr -d ' ')
-  [ -n "$functions" ] || ui_fail "no _MOTIF_WM_HINTS"
-  for bit in "4 move" "32 close"; do
-    set -- $bit
-    (( functions & $1 )) || ui_fail "window lacks the $2 function ($functions)"
-  done
-  for bit in "2 resize" "8 minimise" "16 maximise"; do
-    set -- $bit
-    (( functions & $1 )) && ui_fail "window offers $2 ($functions)"
-  done
-  echo "ok [$dpi dpi]: functions $functions (move, close only)"
+  check_functions "$window" "$dpi dpi"
 
   icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9x\n')
   for size in 48x48 32x32 24x24; do
@@ -68,13 +80,16 @@ check_main_window() {
   done
   echo "ok [$dpi dpi]: icon images $(tr '\n' ' ' <<<"$icons")"
 
+  ui_check_managed "$window" "$main_title" -
   ui_screenshot "$shot" "$window"
-  check_label_ink "$ARTIFACTS/$shot-window.png" "$dpi"
+  ui_client_picture "$window" "$UI_WORK/main-$dpi.png"
+  check_label_ink "$UI_WORK/main-$dpi.png" "$dpi"
   ui_stop "$UI_LAST_PID"
   ui_wait_gone "$main_title"
 }
 
-# check_label_ink PICTURE DPI: the explanation's ink, found inside the frame, lies within the
+# check_label_ink PICTURE DPI: in PICTURE of the client area, the explanation's ink, found inside
+# the frame, lies within the
 # label's box (frame at 120,120 twips, 6255 x 1335; the label 120,240 inside it, 5775 x 975), is
 # at least four lines of the 9-point font tall, and shows the empty third line.
 check_label_ink() {
@@ -105,9 +120,10 @@ check_label_ink() {
   [ -n "$ink_bottom" ] || ui_fail "[$dpi dpi] no text found inside the frame"
   echo "[$dpi dpi] label text ink: x $ink_left..$ink_right, y $ink_top..$ink_bottom," \
     "widest empty band $widest_gap px; label box x $label_left..$label_right, y $label_top..$label_bottom"
-  [ "$ink_left" -ge "$label_left" ] && [ "$ink_right" -lt "$label_right" ] &&
-    [ "$ink_top" -ge "$label_top" ] && [ "$ink_bottom" -lt "$label_bottom" ] ||
+  if [ "$ink_left" -lt "$label_left" ] || [ "$ink_right" -ge "$label_right" ] ||
+    [ "$ink_top" -lt "$label_top" ] || [ "$ink_bottom" -ge "$label_bottom" ]; then
     ui_fail "[$dpi dpi] label text outside its box"
+  fi
   local font_pixels=$(((9 * dpi + 36) / 72))
   [ $((ink_bottom - ink_top)) -ge $((4 * font_pixels)) ] ||
     ui_fail "[$dpi dpi] label text is $((ink_bottom - ink_top)) px tall: fewer than five lines shown"
@@ -119,26 +135,52 @@ for dpi in 96 144; do
   check_main_window "$dpi"
 done
 
+# --- in the C locale (no LANG, LC_ALL=C) the same Japanese title and the same texts -------------
+c_locale=(-u LANG -u LANGUAGE LC_ALL=C)
+ui_launch c-locale "$UI_WORK/インストール/morvale" "${c_locale[@]}"
+ui_wait_window "$main_title"
+ui_client_picture "$UI_WINDOW" "$UI_WORK/main-c-locale.png"
+ui_same_picture "$UI_WORK/main-c-locale.png" "$UI_WORK/main-96.png" ||
+  ui_fail "in the C locale the window shows other texts (see differs-*.png in $ARTIFACTS)"
+echo "ok: in the C locale the window is titled $main_title and shows the same texts"
+ui_stop "$UI_LAST_PID"
+ui_wait_gone "$main_title"
+
 # --- started through a symlink, the program works from the folder the executable is in --------
 mkdir -p "$UI_WORK/elsewhere"
 ln -s "$UI_WORK/インストール/morvale" "$UI_WORK/elsewhere/morvale"
 ui_launch link "$UI_WORK/elsewhere/morvale"
-window=$(ui_wait_window "$main_title")
+ui_wait_window "$main_title"
 echo "ok: started through a symlink, the window shows"
 ui_stop "$UI_LAST_PID"
 ui_wait_gone "$main_title"
 
 # --- no system folder: only the start-up error, free-standing; Enter ends with status 1 -------
 install_program "$UI_WORK/空のフォルダ"
-ui_launch startup "$UI_WORK/空のフォルダ/morvale"
-box=$(ui_wait_window "$startup_title")
-ui_window_shown "$main_title" && ui_fail "the main window is shown beside the start-up error"
-xprop -id "$box" WM_TRANSIENT_FOR | grep -q 'window id' && ui_fail "the start-up error has an owner"
-ui_screenshot startup-error "$box"
-ui_keys "$box" Return
-ui_wait_exit "$UI_LAST_PID" >"$UI_WORK/status"
-status=$(cat "$UI_WORK/status")
-[ "$status" -eq 1 ] || ui_fail "exit status $status after the start-up error, want 1"
-ui_window_shown "$main_title" && ui_fail "the main window appeared after the start-up error"
-echo "ok: start-up error alone, exit status 1"
+# check_startup_error NAME [ENV...]: the start-up error of a program started with ENV; what it
+# shows is kept in $UI_WORK/startup-NAME.png.
+check_startup_error() {
+  local name=$1 box
+  shift
+  ui_launch "startup-$name" "$UI_WORK/空のフォルダ/morvale" "$@"
+  ui_wait_window "$startup_title"
+  box=$UI_WINDOW
+  ui_window_shown "$main_title" && ui_fail "[$name] the main window is shown beside the start-up error"
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -q 'window id' &&
+    ui_fail "[$name] the start-up error has an owner"
+  check_functions "$box" "$name, start-up error"
+  ui_check_managed "$box" "$startup_title" -
+  ui_client_picture "$box" "$UI_WORK/startup-$name.png"
+  [ "$name" = utf-8 ] && ui_screenshot startup-error "$box"
+  ui_keys "$box" Return
+  ui_wait_exit "$UI_LAST_PID"
+  [ "$UI_STATUS" -eq 1 ] || ui_fail "[$name] exit status $UI_STATUS after the start-up error, want 1"
+  ui_window_shown "$main_title" && ui_fail "[$name] the main window appeared after the start-up error"
+  echo "ok [$name]: start-up error alone, exit status 1"
+}
+check_startup_error utf-8
+check_startup_error c-locale "${c_locale[@]}"
+ui_same_picture "$UI_WORK/startup-c-locale.png" "$UI_WORK/startup-utf-8.png" ||
+  ui_fail "in the C locale the start-up error shows other texts"
+echo "ok: in the C locale the start-up error is titled $startup_title and shows the same texts"
 echo "PASS (screenshots in $ARTIFACTS)"

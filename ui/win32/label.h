@@ -1,7 +1,8 @@
 // The label control of the main window: multi-line text that breaks at CR LF and wraps at the
 // control's width, with lines exactly as tall as the font's character height. (The system's static
-// control spaces lines by the face's full cell height, which for the faces that replace the
-// original's gothic would push the explanation's fifth line out of the label's 65 px.)
+// control spaces lines by the face's full cell height, which for the faces that stand in for
+// ＭＳ Ｐゴシック where it is not installed would push the explanation's fifth line out of the
+// label's 65 px.)
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/system_file_pattern.h"
+#include "app/system_file_name.h"
 
 #include "platform/text_compare.h"
 
@@ -18,7 +18,7 @@ bool IsAsciiDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 }  // namespace
 
-bool MatchesSystemFilePattern(std::u16string_view name) {
+bool IsSystemFileName(std::u16string_view name) {
   constexpr std::u16string_view kStem = u"SYSDAT";
   constexpr std::u16string_view kExtension = u".INI";
   if (name.size() < kStem.size() + kExtension.size()) return false;

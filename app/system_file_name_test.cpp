@@ -1,4 +1,4 @@
-#include "app/system_file_pattern.h"
+#include "app/system_file_name.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace morvale {
 namespace {
 
 // Each name gives the same answer from the fast test and from RegExp with the pattern itself.
-TEST(SystemFilePatternTest, AgreesWithRegExpOnEachName) {
+TEST(SystemFileNameTest, AgreesWithRegExpOnEachName) {
   RegExp regex;
   regex.Global(true);
   regex.IgnoreCase(true);
@@ -47,7 +47,7 @@ TEST(SystemFilePatternTest, AgreesWithRegExpOnEachName) {
   };
   for (const auto& c : cases) {
     const std::string label = ToUtf8(c.name);
-    EXPECT_EQ(MatchesSystemFilePattern(c.name), c.matches) << label;
+    EXPECT_EQ(IsSystemFileName(c.name), c.matches) << label;
     EXPECT_EQ(regex.Test(c.name), c.matches) << label;
   }
 }

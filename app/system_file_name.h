@@ -1,6 +1,6 @@
-// The system-file pattern tested without a regular-expression engine: the answers that RegExp gives
-// for kSystemFilePattern with IgnoreCase, at a small fraction of its cost, for a system folder of
-// many files.
+// IsSystemFileName: the system-file pattern tested without a regular-expression engine. It gives
+// the answers that RegExp gives for kSystemFilePattern with IgnoreCase, at a small fraction of its
+// cost, for a system folder of many files.
 #pragma once
 
 #include <string_view>
@@ -11,6 +11,6 @@ namespace morvale {
 // through its simple uppercase mapping as RegExp's IgnoreCase compares it (so "ſ" counts as "s" and
 // "ı" as "i"). What stands before "sysdat" does not matter: the pattern is searched, not matched
 // whole, and anchored only at the end.
-bool MatchesSystemFilePattern(std::u16string_view name);
+bool IsSystemFileName(std::u16string_view name);
 
 }  // namespace morvale

@@ -1,0 +1,99 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/ini_write_paths.h"
+
+namespace morvale::ini {
+
+namespace {
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An error that says this process may not do the step here, rather than that the disk failed.
+bool IsRefusal(int error) {
+  return error == EACCES || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool IsMember(gid_t gid) {
+  if (gid == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[static_cast<size_t>(i)] == gid) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* ReasonToWriteInPlace(const Identity& identity) {
+  const struct stat& st = identity.status;
+  if (st.st_nlink > 1) return "more than one hard link";
+  if (!identity.attributes.complete) return "an attribute that cannot be read";
+  if (geteuid() != 0) {
+    if (st.st_uid != geteuid()) return "another user's file";
+    if (!IsMember(st.st_gid)) return "a group the user is not a member of";
+  }
+  return nullptr;
+}
+
+WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target, std::string_view bytes,
+                         const Identity& identity, const char** refused) {
+  const std::string folder = FolderOf(target);
+  std::string temp;
+  const int fd = ops.CreateTemporary(folder, BaseOf(target), &temp);
+  if (fd < 0) {
+    *refused = "the folder refused a new file";
+    return IsRefusal(errno) ? WriteOutcome::kCannotKeep : WriteOutcome::kFailed;
+  }
+  // Each step in turn, until one fails. A step that keeps the identity names what a refusal of it
+  // means; `refusal` keeps that name when such a step was refused.
+  bool ok = true;
+  const char* refusal = nullptr;
+  const auto step = [&](bool (*run)(IniFileOps&, int, const Identity&, std::string_view),
+                        const char* refused_means) {
+    if (!ok) return;
+    ok = run(ops, fd, identity, bytes);
+    if (!ok && refused_means != nullptr && IsRefusal(errno)) refusal = refused_means;
+  };
+  step([](IniFileOps& o, int f, const Identity&, std::string_view b) { return o.Write(f, b); },
+       nullptr);
+  if (identity.exists) {
+    // The owner first: changing it clears set-id bits that the mode then gives back. Only root
+    // may give a file another owner; any user may give it a group of theirs.
+    step(
+        [](IniFileOps& o, int f, const Identity& id, std::string_view) {
+          const uid_t uid = geteuid() == 0 ? id.status.st_uid : static_cast<uid_t>(-1);
+          return o.ChangeOwner(f, uid, id.status.st_gid);
+        },
+        "the owner or group was refused");
+    step([](IniFileOps& o, int f, const Identity& id,
+            std::string_view) { return o.CopyAttributes(f, id.attributes); },
+         "an attribute was refused");
+  }
+  step([](IniFileOps& o, int f, const Identity& id,
+          std::string_view) { return o.CopyPermissions(f, id.mode); },
+       nullptr);
+  step([](IniFileOps& o, int f, const Identity&, std::string_view) { return o.Sync(f); }, nullptr);
+  ok = ops.Close(fd) && ok;
+  if (ok && !ops.Rename(temp, target)) {
+    ok = false;
+    if (IsRefusal(errno)) refusal = "the folder refused the rename";
+  }
+  if (!ok) {
+    ops.Remove(temp);
+    if (refusal == nullptr) return WriteOutcome::kFailed;
+    *refused = refusal;
+    return WriteOutcome::kCannotKeep;
+  }
+  return ops.SyncFolder(folder) ? WriteOutcome::kWritten : WriteOutcome::kUnflushed;
+}
+
+}  // namespace morvale::ini

@@ -1,0 +1,50 @@
+// The two ways the file layer writes a file (see ini_file.h for which it takes and what each
+// promises after a crash): replacing it through a temporary file, and writing it in place.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/ini_file_ops.h"
+
+namespace morvale::ini {
+
+// What a write keeps of the file it changes.
+struct Identity {
+  bool exists = false;
+  struct stat status = {};  // of the old file, when it exists
+  mode_t mode = 0;          // the mode the file gets (for a new file: 0666 less the umask)
+  Attributes attributes;    // of the old file
+};
+
+enum class WriteOutcome {
+  kWritten,        // the file holds the new bytes, flushed
+  kFailed,         // nothing changed: the old file stands, no temporary file is left
+  kCannotKeep,     // as kFailed, but because the replacement could not keep the file's identity
+  kUnflushed,      // replaced, but the folder flush failed: the rename may not last
+  kRollbackFailed  // in place: a step failed and the old bytes could not be put back
+};
+
+// Why a replacement of the existing file described by `identity` would lose something, for this
+// process: more than one hard link, an owner or group it cannot give a new file, an attribute it
+// could not read. nullptr when nothing would be lost.
+const char* ReasonToWriteInPlace(const Identity& identity);
+
+// Writes `bytes` to a temporary file beside `target`, gives it `identity` (owner and group, every
+// attribute and the mode of an existing file; the mode alone for a new one), flushes it, renames
+// it over `target` and flushes the folder. When the folder or the file system refuses a step that
+// keeps the identity (EACCES/EPERM on the creation, the owner, an attribute or the rename) the
+// result is kCannotKeep and *refused names the step.
+WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target, std::string_view bytes,
+                         const Identity& identity, const char** refused);
+
+// Overwrites the existing file `target` (the one `status` describes), whose bytes are `old_bytes`,
+// with `bytes`: room for growth first, one write from the first changed byte, the cut to the new
+// length, a data flush. On a failed step puts the old bytes back the same way (kFailed), or says
+// that it could not (kRollbackFailed).
+WriteOutcome WriteInPlace(IniFileOps& ops, const std::string& target, std::string_view old_bytes,
+                          std::string_view bytes, const struct stat& status);
+
+}  // namespace morvale::ini
