@@ -5,9 +5,12 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <string>
 
 #include "app/program_start.h"
+#include "platform/message_box.h"
 #include "platform/platform_services.h"
+#include "platform/runtime_error.h"
 #include "ui/win32/program_folder.h"
 #include "ui/win32/win32_form_window.h"
 #include "ui/win32/win32_message_boxes.h"
@@ -44,5 +47,18 @@ int Run(HINSTANCE instance, int show_command) {
 }  // namespace morvale
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
-  return morvale::Run(instance, show_command);
+  // RunProgram stops every error of the program; what is left is the set-up around it (the
+  // program's folder, the platform), which fails only when memory runs out. Said in a box when
+  // memory allows, and the program ends with status 1 rather than by std::terminate.
+  try {
+    return morvale::Run(instance, show_command);
+  } catch (...) {
+    try {
+      const std::u16string text = morvale::StandardDescription(morvale::kErrOutOfMemory);
+      MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()),
+                  reinterpret_cast<const wchar_t*>(morvale::kApplicationTitle), MB_ICONSTOP);
+    } catch (...) {
+    }
+    return 1;
+  }
 }

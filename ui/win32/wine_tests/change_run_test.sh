@@ -52,8 +52,7 @@ else
   fail "Enter on the main window showed no confirmation"
 fi
 expect_rates "after Cancel" 1.08 1.05
-probe_out window "$main_title"
-check_eq "window enabled after Cancel" 1 "$(fact enabled)"
+expect_fact "window enabled after Cancel" window "$main_title" enabled 1
 
 # The mouse this time, and OK.
 probe_out window "$main_title"
@@ -84,9 +83,8 @@ for file in sysdat.ini b_sysdat.ini t_sysdat5.ini; do
 done
 check_eq "other files untouched" "$untouched_before" \
   "$(cat "$inst/system/sysdat.txt" "$inst/system/sub/sysdat.ini" | md5sum)"
-probe_out window "$main_title"
-check_eq "window enabled again" 1 "$(fact enabled)"
-check_eq "button has the focus again" 1 "$(fact focus-on-button)"
+expect_fact "window enabled again" window "$main_title" enabled 1
+expect_fact "button has the focus again" window "$main_title" focus-on-button 1
 
 key_to window "$main_title" alt+F4
 wait_exit

@@ -174,7 +174,7 @@ wait_exit() {
 # probe_out KIND NAME: probe.exe's report of the window or box named NAME, in $tmp/probe.txt;
 # false when there is no such window.
 probe_out() {
-  wine "$probe" "$1" "$2" >"$tmp/probe.txt" 2>/dev/null </dev/null
+  timeout "$(time_left)" wine "$probe" "$1" "$2" >"$tmp/probe.txt" 2>/dev/null </dev/null
 }
 
 # fact NAME: the value(s) of one line kind of the last probe report, one a line.
@@ -194,6 +194,16 @@ wait_for() {
   wait_until "$1 \"$2\"" shown_and_painted "$1" "$2"
 }
 
+fact_is() { probe_out "$1" "$2" && [ "$(fact "$3")" == "$4" ]; }
+
+# expect_fact WHAT KIND NAME FACT VALUE: checks that the probe's FACT of the window or box becomes
+# VALUE, waiting for it as for a window: a state the program reaches after what the test saw last
+# (the window enabled again once a box has gone) takes the time it takes.
+expect_fact() {
+  wait_until "$2 \"$3\" with $4 $5" fact_is "$2" "$3" "$4" "$5"
+  check_eq "$1" "$5" "$(fact "$4")"
+}
+
 gone() { ! probe_out "$1" "$2"; }
 
 # wait_gone KIND NAME: waits until the window or box is gone.
@@ -209,8 +219,14 @@ button_in_client() {
   fact button | awk -v origin="$origin" '{ split(origin, o, " "); print $1 - o[1], $2 - o[2], $3, $4; exit }'
 }
 
-# X tools that would wait for a click on a missing window (xwininfo -id "") are given 10 s at most.
-x() { timeout 10 "$@"; }
+# The seconds left to the test's deadline (at least 1).
+time_left() {
+  local left=$((test_deadline - SECONDS))
+  echo $((left > 0 ? left : 1))
+}
+
+# An X tool, ended at the test's deadline: some wait for a click on a missing window (xwininfo -id "").
+x() { timeout "$(time_left)" "$@"; }
 
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).
 # xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated.

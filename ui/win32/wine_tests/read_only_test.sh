@@ -36,12 +36,12 @@ if wait_for box Morvale; then
 else
   fail "no error box for the refused write"
 fi
-probe_out box 変更正常終了 && fail "a success box after a refused write"
 check_eq "b_sysdat.ini written: ExciseTax" 1.10 "$(ini_value "$inst/system/b_sysdat.ini" Unit ExciseTax)"
 check_eq "b_sysdat.ini written: OldExciseTax" 1.08 "$(ini_value "$inst/system/b_sysdat.ini" Unit OldExciseTax)"
 check_eq "sysdat.ini unchanged" "$refused_before" "$(md5sum <"$refused")"
-probe_out window "$main_title"
-check_eq "window enabled again" 1 "$(fact enabled)"
+# The click has returned once the window is enabled again: a success box would have come before.
+expect_fact "window enabled again" window "$main_title" enabled 1
+probe_out box 変更正常終了 && fail "a success box after a refused write"
 
 key_to window "$main_title" alt+F4
 wait_exit

@@ -45,13 +45,10 @@ for attempt in first second; do
   [ -n "$(x_window "$main_title")" ] || fail "$attempt run: no X window of the main window"
   key_to box Morvale Return
   wait_gone box Morvale || fail "$attempt run: Enter left the error box open"
+  # The click has returned once the window is enabled again: a success box would have come before.
+  expect_fact "$attempt run: window enabled again" window "$main_title" enabled 1
   probe_out box 変更正常終了 && fail "$attempt run: a success box after the failed run"
   program_running || fail "$attempt run: the program ended (exit status $exit_status)"
-  if probe_out window "$main_title"; then
-    check_eq "$attempt run: window enabled again" 1 "$(fact enabled)"
-  else
-    fail "$attempt run: no main window after the error box"
-  fi
 done
 check_eq "é_sysdat.ini unchanged" "$unnamed_before" "$(md5sum <"$unnamed")"
 
