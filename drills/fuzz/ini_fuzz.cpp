@@ -415,6 +415,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "a write made or kept a file the reference did not");
         FUZZ_CHECK(!ops.exists() || ops.bytes() == *expected.bytes,
                    "a write left other bytes than the reference's splice");
+      } else if (expected.utf16_view && result == 1 && IsAscii(in.section) && IsAscii(in.key) &&
+                 IsAscii(in.value)) {
+        // ASCII comes back from UTF-16 as itself, so the new view is the reference's splice.
+        FUZZ_CHECK(View(ops.bytes()) == *expected.utf16_view,
+                   "a UTF-16LE file's view is not the reference's splice");
       }
       CheckWrite(in, ops, section, key, value, result, existed);
       if (result == 1 && file != nullptr) {

@@ -379,7 +379,7 @@ Written Write(const File& file, bool file_named, MakeEdit&& make_edit) {
   const std::string after = Apply(t.bytes, make_edit(t, Lines(t.bytes)));
   unchanged.result = 1;
   if (after == t.bytes) return unchanged;  // nothing changes: the file is not touched
-  if (t.utf16) return Written{0, true, std::nullopt};
+  if (t.utf16) return Written{0, true, std::nullopt, after};
   return Written{1, true, after};
 }
 

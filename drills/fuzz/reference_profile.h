@@ -40,6 +40,9 @@ struct Written {
   int32_t result = 0;
   bool exists = false;
   std::optional<std::string> bytes;
+  // For a UTF-16LE file that the write changes, when it is not refused: the code page 932 view
+  // of the file afterwards.
+  std::optional<std::string> utf16_view;
 };
 
 // The two writes; `file_named` false stands for a null file name. A section list ends at its
