@@ -253,6 +253,7 @@ uint32_t PutList(const std::string& items, Buffer& b, bool two_nuls_when_empty) 
 
 uint32_t ParseInt(std::string_view v) {
   size_t p = 0;
+  while (p < v.size() && v[p] != '\0' && static_cast<unsigned char>(v[p]) <= ' ') ++p;
   bool negative = false;
   if (p < v.size() && (v[p] == '-' || v[p] == '+')) negative = v[p++] == '-';
   uint32_t base = 10;
