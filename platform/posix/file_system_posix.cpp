@@ -1,19 +1,22 @@
 // The file-system object on POSIX, over std::filesystem; a folder is listed with readdir, whose
-// entry types spare a look-up per file. Every Windows-form path it takes is mapped to a native one
-// by path_mapping.h (the INI engine maps its code page 932 file names the same way, after decoding
-// them).
+// entry types spare a look-up per file, and sorted as Windows lists an NTFS folder. Every
+// Windows-form path it takes is mapped to a native one by path_mapping.h (the INI engine maps its
+// code page 932 file names the same way, after decoding them).
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/posix/path_mapping.h"
 #include "platform/posix/posix_error.h"
+#include "platform/text_compare.h"
 #include "platform/utf.h"
 
 namespace morvale {
@@ -51,14 +54,36 @@ bool WindowsName(std::string_view name, std::u16string* wide) {
   return ToUtf8(*wide) == name;
 }
 
+// Puts `files` in the order in which Windows lists an NTFS folder: by the names with every UTF-16
+// code unit upper-cased (the simple upper case of each), then, for names that upper-case alike
+// (which only a case-sensitive file system holds side by side), by their code units.
+void SortAsNtfsLists(std::vector<File>& files) {
+  std::vector<std::pair<std::u16string, size_t>> keys;
+  keys.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::u16string key = files[i].Name();
+    for (char16_t& unit : key) unit = UpperCase(unit);
+    keys.emplace_back(std::move(key), i);
+  }
+  std::sort(keys.begin(), keys.end(), [&files](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return files[a.second].Name() < files[b.second].Name();
+  });
+  std::vector<File> sorted;
+  sorted.reserve(files.size());
+  for (const auto& key : keys) sorted.push_back(std::move(files[key.second]));
+  files = std::move(sorted);
+}
+
 class PosixFolder : public Folder {
  public:
   PosixFolder(fs::path native, std::u16string path)
       : native_(std::move(native)), path_(std::move(path)) {}
 
-  // Lists every entry that is not a folder, in readdir's order. A name holding a backslash, or one
-  // that is not valid UTF-8, is left out: no Windows file can be named so, and mapping it back
-  // would name a different file.
+  // Lists every entry that is not a folder, in the order Windows lists an NTFS folder (readdir's
+  // order, hash order on ext4, would make the order of a run's writes look random). A name holding
+  // a backslash, or one that is not valid UTF-8, is left out: no Windows file can be named so, and
+  // mapping it back would name a different file.
   std::vector<File> Files() override {
     DIR* const dir = opendir(native_.c_str());
     if (dir == nullptr) throw PosixError(errno, path_);
@@ -70,6 +95,7 @@ class PosixFolder : public Folder {
       const dirent* const entry = readdir(dir);
       if (entry == nullptr) {
         if (errno != 0) throw PosixError(errno, path_);
+        SortAsNtfsLists(files);
         return files;
       }
       const std::string_view name = entry->d_name;
