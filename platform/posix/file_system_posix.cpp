@@ -5,18 +5,16 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "platform/file_system.h"
+#include "platform/posix/ntfs_order.h"
 #include "platform/posix/path_mapping.h"
 #include "platform/posix/posix_error.h"
-#include "platform/text_compare.h"
 #include "platform/utf.h"
 
 namespace morvale {
@@ -54,27 +52,6 @@ bool WindowsName(std::string_view name, std::u16string* wide) {
   return ToUtf8(*wide) == name;
 }
 
-// Puts `files` in the order in which Windows lists an NTFS folder: by the names with every UTF-16
-// code unit upper-cased (the simple upper case of each), then, for names that upper-case alike
-// (which only a case-sensitive file system holds side by side), by their code units.
-void SortAsNtfsLists(std::vector<File>& files) {
-  std::vector<std::pair<std::u16string, size_t>> keys;
-  keys.reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::u16string key = files[i].Name();
-    for (char16_t& unit : key) unit = UpperCase(unit);
-    keys.emplace_back(std::move(key), i);
-  }
-  std::sort(keys.begin(), keys.end(), [&files](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return files[a.second].Name() < files[b.second].Name();
-  });
-  std::vector<File> sorted;
-  sorted.reserve(files.size());
-  for (const auto& key : keys) sorted.push_back(std::move(files[key.second]));
-  files = std::move(sorted);
-}
-
 class PosixFolder : public Folder {
  public:
   PosixFolder(fs::path native, std::u16string path)
@@ -88,20 +65,19 @@ class PosixFolder : public Folder {
     DIR* const dir = opendir(native_.c_str());
     if (dir == nullptr) throw PosixError(errno, path_);
     const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
-    std::vector<File> files;
+    NtfsListing listing;
     std::u16string wide;  // reused: its room outlives each name
     for (;;) {
       errno = 0;
       const dirent* const entry = readdir(dir);
       if (entry == nullptr) {
         if (errno != 0) throw PosixError(errno, path_);
-        SortAsNtfsLists(files);
-        return files;
+        return listing.Files();
       }
       const std::string_view name = entry->d_name;
       if (name == "." || name == ".." || IsFolder(dirfd(dir), *entry)) continue;
       if (!WindowsName(name, &wide)) continue;
-      files.emplace_back(wide);
+      listing.Add(wide);
     }
   }
 
