@@ -313,9 +313,9 @@ void Remove(std::vector<Splice>& edit, const Line& l) {
   edit.push_back(Splice{l.begin, l.next, ""});
 }
 
-using Lines_ = std::vector<Line>;
+using LineList = std::vector<Line>;
 
-std::vector<Splice> SetValue(const Text& t, const Lines_& lines, const char* section,
+std::vector<Splice> SetValue(const Text& t, const LineList& lines, const char* section,
                              const char* key, const char* value) {
   const std::string entry = std::string(TrimSpaces(key)) + "=" + value + "\r\n";
   const auto s = Find(t, lines, section);
@@ -331,7 +331,7 @@ std::vector<Splice> SetValue(const Text& t, const Lines_& lines, const char* sec
   return {After(lines[last], entry)};
 }
 
-std::vector<Splice> DeleteKey(const Text& t, const Lines_& lines, const char* section,
+std::vector<Splice> DeleteKey(const Text& t, const LineList& lines, const char* section,
                               const char* key) {
   const auto s = Find(t, lines, section);
   if (!s) return {};
@@ -340,7 +340,7 @@ std::vector<Splice> DeleteKey(const Text& t, const Lines_& lines, const char* se
   return {Splice{lines[*i].begin, lines[*i].next, ""}};
 }
 
-std::vector<Splice> DeleteSection(const Text& t, const Lines_& lines, const char* section) {
+std::vector<Splice> DeleteSection(const Text& t, const LineList& lines, const char* section) {
   const auto s = Find(t, lines, section);
   if (!s) return {};
   std::vector<Splice> edit;
@@ -351,7 +351,7 @@ std::vector<Splice> DeleteSection(const Text& t, const Lines_& lines, const char
   return edit;
 }
 
-std::vector<Splice> ReplaceSection(const Text& t, const Lines_& lines, const char* section,
+std::vector<Splice> ReplaceSection(const Text& t, const LineList& lines, const char* section,
                                    const std::vector<std::string>& entries) {
   std::string body;
   for (const std::string& e : entries) body += e + "\r\n";
@@ -374,14 +374,14 @@ std::vector<Splice> ReplaceSection(const Text& t, const Lines_& lines, const cha
 
 template <typename MakeEdit>
 Written Write(const File& file, bool file_named, MakeEdit&& make_edit) {
-  Written unchanged{0, file.exists, file.bytes};
+  Written unchanged{0, file.exists, file.bytes, std::nullopt};
   if (!file_named || (file.exists && file.read_only)) return unchanged;
   const Text t = Load(file);
   const std::string after = Apply(t.bytes, make_edit(t, Lines(t.bytes)));
   unchanged.result = 1;
   if (after == t.bytes) return unchanged;  // nothing changes: the file is not touched
   if (t.utf16) return Written{0, true, std::nullopt, after};
-  return Written{1, true, after};
+  return Written{1, true, after, std::nullopt};
 }
 
 }  // namespace
@@ -390,7 +390,7 @@ uint32_t GetString(const char* section, const char* key, const char* fallback, B
                    const File& file) {
   if (!buffer.present || buffer.bytes.empty()) return 0;
   const Text t = Load(file);
-  const Lines_ lines = Lines(t.bytes);
+  const LineList lines = Lines(t.bytes);
   if (section == nullptr) {
     std::string names;
     for (const Line& l : lines) {
@@ -418,7 +418,7 @@ uint32_t GetString(const char* section, const char* key, const char* fallback, B
 uint32_t GetSection(const char* section, Buffer& buffer, const File& file) {
   if (!buffer.present || buffer.bytes.empty() || section == nullptr) return 0;
   const Text t = Load(file);
-  const Lines_ lines = Lines(t.bytes);
+  const LineList lines = Lines(t.bytes);
   std::string entries;
   if (const auto s = Find(t, lines, section)) {
     for (size_t i = s->header + 1; i < s->body_end; ++i) {
@@ -444,9 +444,10 @@ uint32_t GetInt(const char* section, const char* key, int32_t fallback, const Fi
 Written WriteString(const char* section, const char* key, const char* value, const File& file,
                     bool file_named) {
   if (section == nullptr) {
-    return Written{key == nullptr && value == nullptr ? 1 : 0, file.exists, file.bytes};
+    return Written{key == nullptr && value == nullptr ? 1 : 0, file.exists, file.bytes,
+                   std::nullopt};
   }
-  return Write(file, file_named, [&](const Text& t, const Lines_& lines) {
+  return Write(file, file_named, [&](const Text& t, const LineList& lines) {
     if (key == nullptr) return DeleteSection(t, lines, section);
     if (value == nullptr) return DeleteKey(t, lines, section, key);
     return SetValue(t, lines, section, key, value);
@@ -454,8 +455,10 @@ Written WriteString(const char* section, const char* key, const char* value, con
 }
 
 Written WriteSection(const char* section, const char* list, const File& file, bool file_named) {
-  if (section == nullptr) return Written{list == nullptr ? 1 : 0, file.exists, file.bytes};
-  return Write(file, file_named, [&](const Text& t, const Lines_& lines) {
+  if (section == nullptr) {
+    return Written{list == nullptr ? 1 : 0, file.exists, file.bytes, std::nullopt};
+  }
+  return Write(file, file_named, [&](const Text& t, const LineList& lines) {
     if (list == nullptr) return DeleteSection(t, lines, section);
     std::vector<std::string> entries;
     for (const char* p = list; *p != '\0'; p += entries.back().size() + 1) entries.emplace_back(p);
