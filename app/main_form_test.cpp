@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/texts.h"
+#include "platform/file_system.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
@@ -70,15 +71,31 @@ TEST_F(DiscoveryTest, CollectsMatchingNamesBareInListingOrder) {
   EXPECT_EQ(window_.label, texts::kLabelText);
   EXPECT_EQ(form->strAppPath(), dir_.WinPath() + u"\\");
 
-  // The listing order is the platform's: compare with it, not with a sorted list.
+  // The listing order is the file-system object's: compare with it, not with a sorted list.
   std::vector<std::u16string> expected;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "system")) {
-    const std::string name = entry.path().filename().string();
+  for (const File& file : CreateFileSystem()->GetFolder(dir_.WinPath("system"))->Files()) {
+    const std::string name = ToUtf8(file.Name());
     if (std::find(std::begin(matching), std::end(matching), name) != std::end(matching)) {
-      expected.push_back(FromUtf8(name));
+      expected.push_back(file.Name());
     }
   }
   EXPECT_EQ(form->strSystemFiles(), expected);
+}
+
+// FindSystemFiles keeps the order of the listing it is given and sorts nothing itself: here a
+// listing by code unit ('B' before 'a'), which is no order Windows or the Linux object lists in.
+TEST_F(DiscoveryTest, KeepsTheListingsOrder) {
+  services_.make_file_system = RecordingFileSystem::Factory(record_);
+  services_.message_boxes = &boxes_;
+  const std::u16string system = dir_.WinPath() + u"\\system\\";
+  record_->folders.insert(dir_.WinPath() + u"\\system");
+  for (const char16_t* name : {u"a_sysdat.ini", u"B_sysdat.ini", u"_sysdat.ini", u"~sysdat.ini"}) {
+    record_->files.insert(system + name);
+  }
+  auto form = std::make_unique<fMain>(services_, window_, dir_.WinPath());
+  form->Form_Load();
+  EXPECT_EQ(form->strSystemFiles(), (std::vector<std::u16string>{u"B_sysdat.ini", u"_sysdat.ini",
+                                                                 u"a_sysdat.ini", u"~sysdat.ini"}));
 }
 
 TEST_F(DiscoveryTest, NoFolderShowsStartupErrorWithoutListing) {

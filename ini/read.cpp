@@ -90,6 +90,9 @@ uint32_t ListSection(std::string_view text, std::string_view section, char* buff
 
 uint32_t ParseInt(std::string_view value) {
   size_t pos = 0;
+  // Windows behaviour ControlCharactersBeforeTheNumberSkipped: every byte from 0x01 to 0x20 before
+  // the sign, as Windows' string-to-integer conversion skips them.
+  while (pos < value.size() && static_cast<unsigned char>(value[pos]) - 1u < 0x20u) ++pos;
   bool negative = false;
   if (pos < value.size() && (value[pos] == '+' || value[pos] == '-')) {
     negative = value[pos] == '-';

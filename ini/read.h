@@ -38,9 +38,10 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size,
                      const Utf16Names* names = nullptr);
 
-// GetPrivateProfileIntA's reading of a value: an optional sign, then digits up to the first byte
-// that cannot continue them, in 32-bit arithmetic that wraps around. "0x" reads hexadecimal, "0o"
-// octal and "0b" binary. A value without digits gives 0.
+// GetPrivateProfileIntA's reading of a value: control characters and spaces (0x01-0x20) skipped,
+// an optional sign, then digits up to the first byte that cannot continue them, in 32-bit
+// arithmetic that wraps around. "0x" reads hexadecimal, "0o" octal and "0b" binary, in either
+// case. A value without digits gives 0.
 uint32_t ParseInt(std::string_view value);
 
 }  // namespace morvale::ini

@@ -289,6 +289,8 @@ TEST(IniReadTest, IntegersAsWindowsReadsThem) {
       {"abc", 0},
       {"-", 0},
       {"0x1A", 26},
+      // Undecided, kept: Windows' documentation and record of its conversion name the lower-case
+      // prefixes only, and no record of GetPrivateProfileInt has a capital one.
       {"0X1a", 26},
       {"-0x10", 4294967280u},
       {"0xZ", 0},
@@ -297,7 +299,24 @@ TEST(IniReadTest, IntegersAsWindowsReadsThem) {
       {"0b2", 0},
       {"08", 8},
       {"1.9", 1},
-      {" 5", 0},
+      // Windows behaviour ControlCharactersBeforeTheNumberSkipped: Windows' record of its
+      // string-to-integer conversion reads "\001\002\003\00411" as 11 and "\011\012\013\01413"
+      // as 13 (every byte 1 to 32 skipped); the conversion GetPrivateProfileInt's own record
+      // matches row for row (wrap-around, "+1", "42A...").
+      {" 5", 5},
+      {"\x01\x02"
+       "12",
+       12},
+      {"\f"
+       "34",
+       34},
+      {"\x1F\x20-7", 4294967289u},
+      {"\x7F"
+       "5",
+       0},
+      {"\x81"
+       "5",
+       0},
       {"4294967296", 0},
       {"4294967297", 1},
       {"0x1FFFFFFFF", 4294967295u},

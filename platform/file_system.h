@@ -25,8 +25,9 @@ class File {
 class Folder {
  public:
   virtual ~Folder() = default;
-  // The files directly in the folder (no sub-folders), in the order the platform lists them.
-  // A failure of the listing raises RuntimeError.
+  // The files directly in the folder (no sub-folders), in the order the platform lists them: on
+  // Windows the file system's own, on Linux the order in which Windows lists an NTFS folder (names
+  // upper-cased unit by unit, then by code unit). A failure of the listing raises RuntimeError.
   virtual std::vector<File> Files() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "profile/private_profile.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/code_page.h"
@@ -93,10 +94,21 @@ void cPrivateProfile::DeleteKeyName() {
 std::vector<std::u16string> cPrivateProfile::GetSectionValues() {
   RequireName(strSectionName_);
   RequireName(strFileName_);
+  const std::string section = ToAnsi(strSectionName_);
+  const std::string file = ToAnsi(strFileName_);
   std::string buffer = ToAnsi(std::u16string(kSectionBufferSize, u'\0'));
-  const uint32_t lngLength =
-      platform::GetPrivateProfileSectionA(ToAnsi(strSectionName_).c_str(), buffer.data(),
-                                          kSectionBufferSize, ToAnsi(strFileName_).c_str());
+  uint32_t lngLength = 0;
+  for (;;) {
+    const auto size = static_cast<uint32_t>(buffer.size());
+    lngLength =
+        platform::GetPrivateProfileSectionA(section.c_str(), buffer.data(), size, file.c_str());
+    // Mended fault: a list that did not fit came back cut, its last entry shortened, with no sign
+    // of it, and written back it lost the rest. A count of size-2 or more says the list may be
+    // cut (Windows gives size-2 for a list that does not fit, and for one that just fits): read
+    // again with twice the room.
+    if (lngLength + 2 < size || size > UINT32_MAX / 2) break;
+    buffer.assign(2 * static_cast<size_t>(size), '\0');
+  }
   if (lngLength == 0) return {};
 
   // "a=1\0b=2\0" splits into "a=1", "b=2" and the empty text after the last NUL.

@@ -71,8 +71,9 @@ class cPrivateProfile {
   // section or file, or a failed write, gives no sign.
   void DeleteKeyName();
   // The section's entries as "key=value" texts in the order the platform gives them, then one
-  // empty element; no elements at all for a missing or empty section or file. A section longer
-  // than the 32767-byte buffer comes back cut. Needs SectionName and FileName.
+  // empty element; no elements at all for a missing or empty section or file. The first read
+  // has a 32767-byte buffer; while the platform says the list may be cut, it is read again with
+  // twice the room, so a section of any length comes back whole. Needs SectionName and FileName.
   std::vector<std::u16string> GetSectionValues();
   // Replaces all entries of the section with the elements of vData in order, up to the first
   // empty element (so an array as GetSectionValues returns it writes exactly its entries back);

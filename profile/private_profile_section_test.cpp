@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -39,13 +40,44 @@ cPrivateProfile Aimed(const TempDir& dir, std::u16string section) {
 const std::string kFile = "[s]\r\na=1\r\nb=2\r\n[empty]\r\n[t]\r\nx=1\r\n[j]\r\n" +
                           ToAnsi(u"税率=１０％") + "\r\nk=" + ToAnsi(u"消費税") + "\r\n";
 
+// A section [s] whose entries "k<i>=vvv...", each 31 bytes but the last, take `list_bytes` bytes
+// as a section list (each with its NUL), and its values as GetSectionValues returns them (the
+// empty element last).
+struct LongSection {
+  std::string file = "[s]\r\n";
+  Values values;
+};
+LongSection MakeLongSection(size_t list_bytes) {
+  LongSection made;
+  for (size_t i = 0, total = 0; total < list_bytes; ++i) {
+    const std::string head = "k" + std::to_string(i) + "=";
+    const size_t size = std::min<size_t>(31, list_bytes - total - 1);
+    const std::string entry = head + std::string(size - head.size(), 'v');
+    made.file += entry + "\r\n";
+    made.values.push_back(FromUtf8(entry));
+    total += entry.size() + 1;
+  }
+  made.values.emplace_back();
+  return made;
+}
+
 // The entries, in the file's order, then one empty element; no elements at all when none.
 TEST(PrivateProfileSectionTest, GetSectionValues) {
+  // Mended fault: a section longer than the first 32767-byte buffer came back cut, its last entry
+  // shortened (k0117 of k01171=...), and written back it lost the rest. A list of 32766 bytes
+  // fills that buffer exactly, which Windows counts as cut (nSize 28 for a 27-byte list of
+  // section names returns 26); one of 32765 fits with a byte to spare.
+  const LongSection longer = MakeLongSection(100000);
+  const LongSection exact = MakeLongSection(32766);
+  const LongSection spare = MakeLongSection(32765);
   struct Case {
     const char16_t* section;
     const char* file;
     Values values;
   } cases[] = {
+      {u"s", "longer.ini", longer.values},
+      {u"s", "exact.ini", exact.values},
+      {u"s", "spare.ini", spare.values},
       {u"s", "a.ini", {u"a=1", u"b=2", u""}},
       {u"t", "a.ini", {u"x=1", u""}},
       {u"j", "a.ini", {u"税率=１０％", u"k=消費税", u""}},
@@ -55,11 +87,16 @@ TEST(PrivateProfileSectionTest, GetSectionValues) {
   };
   TempDir dir;
   dir.Write("a.ini", kFile);
+  dir.Write("longer.ini", longer.file);
+  dir.Write("exact.ini", exact.file);
+  dir.Write("spare.ini", spare.file);
   for (const auto& c : cases) {
     cPrivateProfile profile = Aimed(dir, c.section);
     profile.FileName(dir.WinPath(c.file));
-    EXPECT_EQ(profile.GetSectionValues(), c.values)
-        << ToUtf8(c.section) << " in " << c.file << ": " << Labelled(profile.GetSectionValues());
+    const Values values = profile.GetSectionValues();
+    EXPECT_EQ(values, c.values) << ToUtf8(c.section) << " in " << c.file << ": "
+                                << (values.size() > 8 ? std::to_string(values.size()) + " elements"
+                                                      : Labelled(values));
   }
 }
 
@@ -122,31 +159,6 @@ TEST(PrivateProfileSectionTest, RefusedSectionWriteReturnsZero) {
   }
   profile.FileName(dir.WinPath("no\\such\\a.ini"));
   EXPECT_EQ(profile.SetSectionValues({u"a=9"}), 0);
-}
-
-// A section longer than the 32767-byte buffer comes back cut: whole entries of the file's start,
-// then what fits of the next.
-TEST(PrivateProfileSectionTest, LongSectionIsCut) {
-  std::string file = "[s]\r\n";
-  Values entries;
-  for (int i = 0; i < 4000; ++i) {
-    const std::string entry = "key" + std::to_string(i) + "=value";
-    file += entry + "\r\n";
-    entries.push_back(FromUtf8(entry));
-  }
-  TempDir dir;
-  dir.Write("a.ini", file);
-  const Values values = Aimed(dir, u"s").GetSectionValues();
-  ASSERT_GT(values.size(), 2u);
-  ASSERT_LT(values.size(), entries.size());
-  size_t bytes = 0;
-  for (size_t i = 0; i + 1 < values.size(); ++i) {
-    EXPECT_EQ(values[i], entries[i]) << i;
-    bytes += values[i].size() + 1;
-  }
-  const std::u16string& last = values.back();
-  EXPECT_EQ(last, entries[values.size() - 1].substr(0, last.size()));
-  EXPECT_LT(bytes + last.size(), 32767u);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // private-profile functions, its arguments (any of them null, any buffer size) and the file's
 // bytes, which an in-memory file layer serves. Besides what ASan and UBSan catch, the target
 // aborts when a promise breaks:
+//   - every read and list gives the count and leaves the buffer byte for byte as the plain
+//     reference reader (reference_profile.h) says, and every write the result and the file's
+//     bytes that the reference's own splice gives (a changed UTF-16LE file: its result and bytes
+//     are left to the checks below);
 //   - a read writes nothing past nSize bytes (a guard area follows the buffer), returns a count
 //     that fits and ends its text (or list) with NUL;
 //   - a write to a writable file succeeds, and one to a read-only file changes nothing;
@@ -10,10 +14,10 @@
 //     a section written lists exactly its entries, and the same write again changes nothing.
 //
 // Input layout: byte 0 the function in its low three bits (taken modulo 5), byte 1 flags (kNull*,
-// kReadOnly, kMissing; with kLongLine and the five other bits of byte 0 all set, a 1 MB line is
-// put into the middle of the file), bytes 2-3 nSize (little-endian), then the section, the key and
-// the value (or default, or the section list with 0x01 between entries), each ended by NUL; the
-// rest is the file.
+// kReadOnly, kMissing; with kLongLine and the five other bits of byte 0 all set, and in the pass
+// for long inputs only, a 1 MB line is put into the middle of the file), bytes 2-3 nSize
+// (little-endian), then the section, the key and the value (or default, or the section list with
+// 0x01 between entries), each ended by NUL; the rest is the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "drills/fuzz/memory_file_ops.h"
+#include "drills/fuzz/reference_profile.h"
 #include "ini/utf16.h"
 #include "platform/profile_functions.h"
 
@@ -68,6 +73,13 @@ struct Input {
   std::string file;
 };
 
+// The 1 MB line of kLongLine, only in the pass that drills/fuzz/run.sh gives to long inputs
+// (MORVALE_FUZZ_LONG_LINES set): one such run costs as much as thousands of short ones.
+bool LongLinesWanted() {
+  static const bool wanted = std::getenv("MORVALE_FUZZ_LONG_LINES") != nullptr;
+  return wanted;
+}
+
 Input Parse(const uint8_t* data, size_t size) {
   Input in;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
@@ -92,7 +104,7 @@ Input Parse(const uint8_t* data, size_t size) {
   in.key = take_string();
   in.value = take_string();
   in.file = std::string(rest);
-  if ((first & 0xF8) == 0xF8 && (in.flags & kLongLine))
+  if ((first & 0xF8) == 0xF8 && (in.flags & kLongLine) && LongLinesWanted())
     in.file.insert(in.file.size() / 2, std::string(1 << 20, 'L'));
   return in;
 }
@@ -206,17 +218,30 @@ std::string ReadSection(const char* section, size_t room) {
   return std::string(buffer.data(), n);
 }
 
+// The file as the reference reads it: a null file name reads as a missing file.
+reference::File ReferenceFile(const Input& in, const char* file) {
+  return reference::File{file != nullptr && !(in.flags & kMissing), in.file,
+                         (in.flags & kReadOnly) != 0};
+}
+
 void CheckRead(const Input& in, const char* section, const char* key, const char* value,
                const char* file) {
   std::vector<char> storage(in.size + kGuard, kFill);
   char* buffer = (in.flags & kNullBuffer) ? nullptr : storage.data();
   const bool list = in.function == 2 || section == nullptr || key == nullptr;
   uint32_t n = 0;
+  reference::Buffer expected{buffer != nullptr, std::string(in.size, kFill)};
+  uint32_t expected_n = 0;
   if (in.function == 0) {
     n = GetPrivateProfileStringA(section, key, value, buffer, in.size, file);
+    expected_n = reference::GetString(section, key, value, expected, ReferenceFile(in, file));
   } else {
     n = GetPrivateProfileSectionA(section, buffer, in.size, file);
+    expected_n = reference::GetSection(section, expected, ReferenceFile(in, file));
   }
+  FUZZ_CHECK(n == expected_n, "a read's count is not the reference's");
+  FUZZ_CHECK(std::string_view(storage.data(), in.size) == expected.bytes,
+             "a read left other bytes than the reference");
   for (size_t i = in.size; i < storage.size(); ++i) {
     FUZZ_CHECK(storage[i] == kFill, "a read wrote past nSize");
   }
@@ -362,7 +387,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckRead(in, section, key, value, file);
       break;
     case 1:
-      GetPrivateProfileIntA(section, key, static_cast<int32_t>(in.size), file);
+      FUZZ_CHECK(GetPrivateProfileIntA(section, key, static_cast<int32_t>(in.size), file) ==
+                     reference::GetInt(section, key, static_cast<int32_t>(in.size),
+                                       ReferenceFile(in, file)),
+                 "an integer read is not the reference's");
       break;
     case 3:
     case 4: {
@@ -372,10 +400,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (char& c : list) c = c == '\x01' ? '\0' : c;
         list.append(2, '\0');
       }
-      const int32_t result =
+      const char* list_or_null = value ? list.c_str() : nullptr;
+      const reference::File before{existed, in.file, (in.flags & kReadOnly) != 0};
+      const reference::Written expected =
           in.function == 3
-              ? WritePrivateProfileStringA(section, key, value, file)
-              : WritePrivateProfileSectionA(section, value ? list.c_str() : nullptr, file);
+              ? reference::WriteString(section, key, value, before, file != nullptr)
+              : reference::WriteSection(section, list_or_null, before, file != nullptr);
+      const int32_t result = in.function == 3
+                                 ? WritePrivateProfileStringA(section, key, value, file)
+                                 : WritePrivateProfileSectionA(section, list_or_null, file);
+      if (expected.bytes) {
+        FUZZ_CHECK(result == expected.result, "a write's result is not the reference's");
+        FUZZ_CHECK(ops.exists() == expected.exists,
+                   "a write made or kept a file the reference did not");
+        FUZZ_CHECK(!ops.exists() || ops.bytes() == *expected.bytes,
+                   "a write left other bytes than the reference's splice");
+      } else if (expected.utf16_view && result == 1 && IsAscii(in.section) && IsAscii(in.key) &&
+                 IsAscii(in.value)) {
+        // ASCII comes back from UTF-16 as itself, so the new view is the reference's splice.
+        FUZZ_CHECK(View(ops.bytes()) == *expected.utf16_view,
+                   "a UTF-16LE file's view is not the reference's splice");
+      }
       CheckWrite(in, ops, section, key, value, result, existed);
       if (result == 1 && file != nullptr) {
         CheckReadBack(in, ops, section, key, value, utf16);

@@ -1,7 +1,7 @@
 // The file-system object on POSIX, over std::filesystem; a folder is listed with readdir, whose
-// entry types spare a look-up per file. Every Windows-form path it takes is mapped to a native one
-// by path_mapping.h (the INI engine maps its code page 932 file names the same way, after decoding
-// them).
+// entry types spare a look-up per file, and sorted as Windows lists an NTFS folder. Every
+// Windows-form path it takes is mapped to a native one by path_mapping.h (the INI engine maps its
+// code page 932 file names the same way, after decoding them).
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/posix/ntfs_order.h"
 #include "platform/posix/path_mapping.h"
 #include "platform/posix/posix_error.h"
 #include "platform/utf.h"
@@ -56,26 +57,27 @@ class PosixFolder : public Folder {
   PosixFolder(fs::path native, std::u16string path)
       : native_(std::move(native)), path_(std::move(path)) {}
 
-  // Lists every entry that is not a folder, in readdir's order. A name holding a backslash, or one
-  // that is not valid UTF-8, is left out: no Windows file can be named so, and mapping it back
-  // would name a different file.
+  // Lists every entry that is not a folder, in the order Windows lists an NTFS folder (readdir's
+  // order, hash order on ext4, would make the order of a run's writes look random). A name holding
+  // a backslash, or one that is not valid UTF-8, is left out: no Windows file can be named so, and
+  // mapping it back would name a different file.
   std::vector<File> Files() override {
     DIR* const dir = opendir(native_.c_str());
     if (dir == nullptr) throw PosixError(errno, path_);
     const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
-    std::vector<File> files;
+    NtfsListing listing;
     std::u16string wide;  // reused: its room outlives each name
     for (;;) {
       errno = 0;
       const dirent* const entry = readdir(dir);
       if (entry == nullptr) {
         if (errno != 0) throw PosixError(errno, path_);
-        return files;
+        return listing.Files();
       }
       const std::string_view name = entry->d_name;
       if (name == "." || name == ".." || IsFolder(dirfd(dir), *entry)) continue;
       if (!WindowsName(name, &wide)) continue;
-      files.emplace_back(wide);
+      listing.Add(wide);
     }
   }
 

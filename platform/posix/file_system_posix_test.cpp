@@ -44,6 +44,39 @@ TEST(PosixFileSystemTest, TestsAndListsInWindowsForm) {
   EXPECT_EQ(Names(*folder), (std::vector<std::u16string>{u"sysdat.ini", u"表ソ.ini"}));
 }
 
+// The listing comes in the order Windows lists an NTFS folder: names compared with every UTF-16
+// unit upper-cased, then by code unit; not in readdir's order (hash order on ext4). wine lists by
+// its own rule, so the comparison under wine cannot show this.
+TEST(PosixFileSystemTest, ListedInTheOrderWindowsListsAnNtfsFolder) {
+  const struct {
+    const char* label;
+    std::vector<std::u16string> names;  // as the listing must give them
+  } cases[] = {
+      // Upper-cased, 'B' (0x42) comes before '_' (0x5F) and 'a' as 'A' (0x41) before both; by code
+      // unit alone 'B' < '_' < 'a'.
+      {"upper case first, then code unit",
+       {u"a_sysdat.ini", u"B_sysdat.ini", u"_x.ini", u"~y.ini"}},
+      {"one name in upper and lower case: by code unit",
+       {u"SYSDAT.INI", u"SysDat.ini", u"sysdat.ini"}},
+      {"digits before letters, a prefix first",
+       {u"1.ini", u"sys.ini", u"sysdat.ini", u"sysdat01.ini"}},
+      // ä upper-cases to Ä (0xC4), beyond every ASCII letter; ｚ (U+FF5A) to Ｚ (U+FF3A), so the
+      // two full-width names upper-case alike and go by code unit.
+      {"beyond ASCII by upper-cased unit", {u"z.ini", u"ä.ini", u"表.ini", u"Ｚ.ini", u"ｚ.ini"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    // Written in reverse so that the creation order is no help.
+    for (auto it = c.names.rbegin(); it != c.names.rend(); ++it) {
+      dir.Write("system/" + ToUtf8(*it), "x");
+    }
+    auto folder = CreateFileSystem()->GetFolder(dir.WinPath("system"));
+    std::vector<std::u16string> listed;
+    for (const auto& f : folder->Files()) listed.push_back(f.Name());
+    EXPECT_EQ(listed, c.names) << c.label;
+  }
+}
+
 // Links are listed by what they name: a link to a folder is a folder, a dangling link a file. A
 // name that is not UTF-8 has no Windows form and is left out.
 TEST(PosixFileSystemTest, ListingTakesLinksByTheirTargetsAndLeavesOutNamesThatAreNotUtf8) {
