@@ -71,7 +71,7 @@ TEST(IniUtf16Test, WritesIntoAUtf16FileInUtf16) {
        u"[s]\r\nü=1\r\nu=9\r\n"},
       {"?? is a new key beside U+1F600", u"[s]\r\n😀=1\r\n",
        [](std::string_view t, const Utf16Names* n) { return SetValue(t, "s", "??", "2", n); },
-       u"[s]\r\n😀=1\r\n??=2\r\n"},
+       u"[s]\r\n😀=1\r\n?\?=2\r\n"},  // ?\? keeps the compiler from reading a trigraph
       {"[u] is a new section beside [ü]", u"[ü]\r\nk=1\r\n",
        [](std::string_view t, const Utf16Names* n) { return SetValue(t, "u", "k", "2", n); },
        u"[ü]\r\nk=1\r\n[u]\r\nk=2\r\n"},
