@@ -50,7 +50,10 @@ struct LongSection {
 LongSection MakeLongSection(size_t list_bytes) {
   LongSection made;
   for (size_t i = 0, total = 0; total < list_bytes; ++i) {
-    const std::string head = "k" + std::to_string(i) + "=";
+    // Appended, not "k" + ...: mingw's GCC 12 gives a false -Wrestrict on a literal plus a string.
+    std::string head = "k";
+    head += std::to_string(i);
+    head += '=';
     const size_t size = std::min<size_t>(31, list_bytes - total - 1);
     const std::string entry = head + std::string(size - head.size(), 'v');
     made.file += entry + "\r\n";
