@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,12 @@ void Comparison::Finish(double goal, bool strictly_below) {
     state_.counters["goal"] = goal;
     if (strictly_below) state_.counters["goal_below"] = 1;
   }
+}
+
+void Comparison::FinishStretch(double total_s, double goal) {
+  state_.counters["stretch_s"] = benchmark::Counter(total_s, benchmark::Counter::kAvgIterations);
+  state_.counters["stretch_ratio"] = total_s > 0 ? ours_ / total_s : 0;
+  if (goal > 0) state_.counters["stretch_goal"] = goal;
 }
 
 namespace {
@@ -48,14 +55,16 @@ class TableReporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.function_name;
       if (run.error_occurred) {
         if (failed_.insert(name).second) {
-          rows_[Order(run)] = "| " + name + " | " + run.error_message + " | | | | |";
+          rows_[Order(run, 0)] = "| " + name + " | " + run.error_message + " | | | | |";
         }
         continue;
       }
       const bool repeated = run.repetitions > 1;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (repeated ? !median : run.run_type == Run::RT_Aggregate) continue;
-      rows_[Order(run)] = Row(run);
+      rows_[Order(run, 0)] = Row(run);
+      double stretch = 0;
+      if (Counter(run, "stretch_ratio", &stretch)) rows_[Order(run, 1)] = StretchRow(run, stretch);
     }
   }
 
@@ -67,8 +76,20 @@ class TableReporter : public benchmark::ConsoleReporter {
   const std::map<std::string, Figures>& figures() const { return figures_; }
 
  private:
-  static std::pair<int64_t, int64_t> Order(const Run& run) {
-    return {run.family_index, run.per_family_instance_index};
+  // Where a row goes: after the rows of the benchmarks registered before, `sub` 1 right after the
+  // benchmark's own row.
+  static std::tuple<int64_t, int64_t, int> Order(const Run& run, int sub) {
+    return {run.family_index, run.per_family_instance_index, sub};
+  }
+
+  static std::string StretchRow(const Run& run, double ratio) {
+    double plain = 0;
+    double goal = 0;
+    Counter(run, "stretch_s", &plain);
+    Counter(run, "stretch_goal", &goal);
+    const double ours = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    return TableRow(run.run_name.function_name + " ÷ plain read (stretch)", FormatSeconds(ours),
+                    FormatSeconds(plain), ratio, goal);
   }
 
   static bool Counter(const Run& run, const char* key, double* value) {
@@ -104,7 +125,7 @@ class TableReporter : public benchmark::ConsoleReporter {
                     Counter(run, "goal_below", &below) && below != 0);
   }
 
-  std::map<std::pair<int64_t, int64_t>, std::string> rows_;
+  std::map<std::tuple<int64_t, int64_t, int>, std::string> rows_;
   std::map<std::string, Figures> figures_;
   std::set<std::string> failed_;
 };

@@ -7,6 +7,9 @@
 //   ratio    our time / the limit's time over all iterations
 //   goal     the largest ratio the goal allows (absent when no goal applies); goal_below = 1
 //            when the ratio must stay strictly below it
+// and, for a read that is also held against a second, lower limit (its stretch goal):
+//   stretch_s, stretch_ratio, stretch_goal  the same for that limit; the table shows it as a
+//            second row, named after the first with " ÷ plain read (stretch)"
 // A memory benchmark reports peak_MB and allowed_MB instead of the two times.
 #pragma once
 
@@ -58,6 +61,9 @@ class Comparison {
   }
   // Sets limit_s and ratio, and goal when `goal` > 0.
   void Finish(double goal, bool strictly_below = false);
+  // Sets the stretch counters for a second limit that took `total_s` over all iterations, and
+  // stretch_goal when `goal` > 0.
+  void FinishStretch(double total_s, double goal);
 
  private:
   benchmark::State& state_;

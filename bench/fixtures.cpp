@@ -18,26 +18,115 @@ std::string Entry(std::string_view key, std::string_view value) {
   return std::string(key) + "=" + std::string(value) + "\r\n";
 }
 
+// Names that section and key names start with: several share a first letter with the targets'
+// names (Unit, ExciseTax, OldExciseTax), as a file's lookalikes do.
+constexpr const char* kNameStems[] = {"Room",   "Unit",   "User",   "Owner",
+                                      "Tenant", "Estate", "Parking"};
+
+std::string Number(testing::Xorshift32& random, uint32_t below) {
+  return std::to_string(random.Below(below));
+}
+
+// A section header of the generated files; every tenth one has a Japanese name.
+std::string Header(unsigned index) {
+  char name[48];
+  if (index % 10 == 9) {
+    std::snprintf(name, sizeof name, "%05u", index);
+    return "[" + ToAnsi(u"備考") + name + "]\r\n";
+  }
+  std::snprintf(name, sizeof name, "[%s%05u]\r\n", kNameStems[index % std::size(kNameStems)],
+                index);
+  return name;
+}
+
+std::string Layout(testing::Xorshift32& random) {
+  return ToAnsi(random.Below(2) == 0 ? u"１ＬＤＫ" : u"２ＤＫ");
+}
+
+// One small section of about 146 bytes (7,200 a megabyte): a room's name, layout, rent, deposit,
+// note and date.
+void AppendSmallSection(std::string& out, testing::Xorshift32& random, unsigned index) {
+  out += Header(index);
+  out += Entry("Name", testing::SamplePhrase(random, 3));
+  out += Entry("Layout", Layout(random));
+  out += Entry("Rent", Number(random, 200000));
+  out += Entry("Deposit", Number(random, 400000));
+  out += Entry("Note", testing::SamplePhrase(random, 3 + static_cast<int>(random.Below(3))));
+  out += Entry("Updated", "2019/" + Number(random, 12) + "/" + Number(random, 28) + " " +
+                              Number(random, 24) + ":00");
+  out += "\r\n";
+}
+
+// One room as keys of the one section: each name stemmed and numbered, so that they are unique.
+void AppendRoomKeys(std::string& out, testing::Xorshift32& random, unsigned index) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%05u", index);
+  out += Entry(std::string("Name") + number, testing::SamplePhrase(random, 3));
+  out += Entry(std::string("Owner") + number,
+               ToAnsi(random.Below(2) == 0 ? u"山田　太郎" : u"鈴木　花子"));
+  out += Entry(std::string("OldRent") + number, Number(random, 200000));
+  out += Entry(std::string("Unit") + number, Layout(random));
+  if (random.Below(4) == 0) out += "; " + testing::SamplePhrase(random, 4) + "\r\n";
+  out += Entry(std::string("Estate") + number, testing::SamplePhrase(random, 4));
+}
+
 }  // namespace
 
-std::string MakeIniFile(size_t size) {
-  std::string head = "; " + ToAnsi(u"Vanteo賃貸版 システム設定") + "\r\n";
-  head += "[" + std::string(kHeadSection) + "]\r\n";
-  head += Entry("Version", "5.2");
-  head += Entry(kKey, kOldValue);
-  head += Entry("Company", ToAnsi(u"株式会社ソフィア管理"));
-  head += Entry("Round", "1");
-  head += "\r\n";
+const char* ShapeName(Shape shape) {
+  switch (shape) {
+    case Shape::kLongSections:
+      return "long";
+    case Shape::kManySections:
+      return "many";
+    case Shape::kOneSection:
+      return "one";
+  }
+  return "";
+}
 
-  std::string tail = "[" + std::string(kTailSection) + "]\r\n";
-  tail += Entry("Closing", ToAnsi(u"表参道賃貸管理"));
-  tail += Entry("Rows", "42");
-  tail += Entry(kKey, kOldValue);
+Target StartTarget(Shape shape) {
+  return shape == Shape::kOneSection ? Target{"Unit", "ExciseTax"} : Target{"System", "ExciseTax"};
+}
 
-  std::string out = head;
+Target EndTarget(Shape shape) {
+  return shape == Shape::kOneSection ? Target{"Unit", "OldExciseTax"} : Target{"Unit", "ExciseTax"};
+}
+
+std::string MakeIniFile(Shape shape, size_t size) {
+  testing::Xorshift32 random(static_cast<uint32_t>(size) * 3 + static_cast<uint32_t>(shape));
+  std::string out = "; " + ToAnsi(u"Vanteo賃貸版 システム設定") + "\r\n";
+  std::string tail;
+  if (shape == Shape::kOneSection) {
+    out += "[Unit]\r\n" + Entry("Version", "5.2") + Entry("ExciseTax", kOldValue) +
+           Entry("Company", testing::SamplePhrase(random, 3));
+    tail = Entry("Closing", testing::SamplePhrase(random, 3)) + Entry("OldExciseTax", kOldValue);
+  } else {
+    out += "[System]\r\n" + Entry("Version", "5.2") + Entry("ExciseTax", kOldValue) +
+           Entry("Company", testing::SamplePhrase(random, 3)) + Entry("Round", "1") + "\r\n";
+    tail = "[Unit]\r\n" + Entry("Currency", ToAnsi(u"円")) + Entry("Rows", "42") +
+           Entry("OldExciseTax", "1.05") + Entry("ExciseTax", kOldValue);
+  }
   out.reserve(size + 1024);
-  if (size > tail.size())
-    testing::AppendSampleRooms(&out, size - tail.size(), static_cast<uint32_t>(size));
+  constexpr size_t kLongSection = 64 * 1024;
+  size_t section_start = 0;
+  unsigned sections = 0;
+  for (unsigned index = 0; out.size() + tail.size() < size; ++index) {
+    switch (shape) {
+      case Shape::kLongSections:
+        if (index == 0 || out.size() - section_start >= kLongSection) {
+          section_start = out.size();
+          out += Header(sections++);
+        }
+        out += testing::SampleRoomEntries(random);
+        break;
+      case Shape::kManySections:
+        AppendSmallSection(out, random, index);
+        break;
+      case Shape::kOneSection:
+        AppendRoomKeys(out, random, index);
+        break;
+    }
+  }
   out += tail;
   return out;
 }

@@ -8,20 +8,39 @@
 
 namespace morvale::bench {
 
-// The section near the start of every generated INI file (its key kKey is its second entry) and the
-// one at its very end (kKey is its last entry). kNewKey is in neither.
-inline constexpr char kHeadSection[] = "Head";
-inline constexpr char kTailSection[] = "Tail";
-inline constexpr char kKey[] = "ExciseTax";
+// The shapes of file the engine is measured on.
+enum class Shape {
+  kLongSections,  // few long sections: a header every 64 KB, room entries between
+  kManySections,  // many small sections: about 7,200 per MB (a room each), dense headers
+  kOneSection,    // one section of many keys: the whole file is one body
+};
+
+// A short name for benchmark names: "long", "many", "one".
+const char* ShapeName(Shape shape);
+
+// Where a read or a write aims: the first key `key` of the first section `section`, which holds
+// kOldValue in every generated file.
+struct Target {
+  const char* section;
+  const char* key;
+};
+
+// The value every target holds, the other value the writes put in, and a key no section holds.
 inline constexpr char kOldValue[] = "1.08";
 inline constexpr char kNewValue[] = "1.10";
 inline constexpr char kNewKey[] = "ReducedTax";
 
-// An INI file of about `size` bytes (never less than 1 KB of content is cut: the file ends with its
-// whole kTailSection), in code page 932 with CRLF line breaks: a comment, kHeadSection, the room
-// sections of a sample system file (testing::AppendSampleRooms), kTailSection.
-// kKey holds kOldValue in both target sections.
-std::string MakeIniFile(size_t size);
+// The target near the start of a generated file of `shape` (the second entry of its first
+// section) and the one near its end (the last entry of its last section, [Unit]).
+Target StartTarget(Shape shape);
+Target EndTarget(Shape shape);
+
+// An INI file of `shape` and about `size` bytes (it always ends with its whole last section), in
+// code page 932 with CRLF line breaks: a comment, then sections of rooms with Japanese names,
+// addresses and notes, some sections and values with Japanese names, and both targets. Section
+// and key names start with letters that the targets' names also start with, so that a search by
+// first letter meets many lookalikes.
+std::string MakeIniFile(Shape shape, size_t size);
 
 // `size` bytes (to within one character) of mixed Japanese text in code page 932: kanji of both JIS
 // levels, hiragana, katakana, ASCII, full-width letters and digits, punctuation, half-width

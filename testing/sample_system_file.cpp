@@ -32,12 +32,6 @@ const std::vector<std::string>& Words() {
   return words;
 }
 
-std::string Phrase(Xorshift32& random, int words) {
-  std::string text;
-  for (int i = 0; i < words; ++i) text += Words()[random.Below(Words().size())];
-  return text;
-}
-
 std::string Number(Xorshift32& random, uint32_t below) {
   return std::to_string(random.Below(below));
 }
@@ -70,7 +64,20 @@ std::string Room(Xorshift32& random, unsigned index) {
     std::snprintf(name, sizeof name, "[Room%05u]\r\n", index);
     out += name;
   }
-  out += Entry("Name", Phrase(random, 3));
+  return out + SampleRoomEntries(random);
+}
+
+}  // namespace
+
+std::string SamplePhrase(Xorshift32& random, int words) {
+  std::string text;
+  for (int i = 0; i < words; ++i) text += Words()[random.Below(Words().size())];
+  return text;
+}
+
+std::string SampleRoomEntries(Xorshift32& random) {
+  std::string out;
+  out += Entry("Name", SamplePhrase(random, 3));
   out += Entry("Address", Words()[0] + Words()[1] + Number(random, 9) + ToAnsi(u"丁目") +
                               Number(random, 30) + "-" + Number(random, 20));
   out += Entry("Layout", Words()[19 + random.Below(2)]);
@@ -78,22 +85,20 @@ std::string Room(Xorshift32& random, unsigned index) {
   out += Entry("Deposit", Number(random, 400000));
   out += Entry("Owner", Words()[15 + 2 * random.Below(2)] + ToAnsi(u"\u3000") +
                             Words()[16 + 2 * random.Below(2)]);
-  if (random.Below(4) == 0) out += Comment(Phrase(random, 4));
-  out += Entry("Note", Phrase(random, 6));
+  if (random.Below(4) == 0) out += Comment(SamplePhrase(random, 4));
+  out += Entry("Note", SamplePhrase(random, 6));
   out += Entry("Updated", std::string("2019/") + Number(random, 12) + "/" + Number(random, 28));
   out += "\r\n";
   return out;
 }
-
-}  // namespace
 
 std::string SampleSystemFile(size_t size, std::string_view excise, std::string_view old_excise,
                              uint32_t seed) {
   Xorshift32 random(seed * 2654435761u + 1);
   std::string out = Comment(ToAnsi(u"Vanteo賃貸版 システムファイル"));
   out += "[System]\r\n";
-  out += Entry("Company", ToAnsi(u"株式会社") + Phrase(random, 2)) + Entry("Version", "5.2.1") +
-         "\r\n";
+  out += Entry("Company", ToAnsi(u"株式会社") + SamplePhrase(random, 2)) +
+         Entry("Version", "5.2.1") + "\r\n";
   out += "[Unit]\r\n";
   out += Entry("Currency", ToAnsi(u"円")) + Entry("ExciseTax", excise) +
          Entry("OldExciseTax", old_excise) + Entry("TaxLabel", ToAnsi(u"消費税")) +
