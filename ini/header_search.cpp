@@ -1,5 +1,6 @@
 #include "ini/header_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,12 @@ HeaderFilter HeaderFilter::ForName(std::string_view name) {
   const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
   filter.fold_ = letter ? 0x20 : 0;
   filter.first_ = static_cast<char>(c | static_cast<unsigned char>(filter.fold_));
+  // A header named by an ASCII argument holds the same number of bytes: a byte outside ASCII
+  // never folds into it (see above), so each of its bytes stands for one of the argument's.
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char b) {
+    return static_cast<unsigned char>(b) > 0x20 && static_cast<unsigned char>(b) < 0x7F;
+  });
+  if (ascii && name.size() + 1 <= kMaxEndOffset) filter.end_offset_ = name.size() + 1;
   return filter;
 }
 
@@ -29,15 +36,28 @@ namespace {
 
 // A '[' that the vector loops below stop at: for any(), one that is no second byte (the byte
 // before it is below 0x80, as line breaks and blanks are and lead bytes are not); for a name,
-// one followed by a blank or other control byte, by the name's first byte, or by nothing.
+// one followed by a blank or other control byte, or by nothing, or by the name's first byte with
+// (when end_offset() is set) ']', a control byte or nothing where the name would end.
 bool IsCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
   if (text[i] != '[') return false;
   if (filter.any()) return i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80;
   if (i + 1 == text.size()) return true;
   const auto next = static_cast<unsigned char>(text[i + 1]);
-  return next <= 0x20 ||
-         static_cast<char>(next | static_cast<unsigned char>(filter.fold())) == filter.first();
+  if (next <= 0x20) return true;
+  if (static_cast<char>(next | static_cast<unsigned char>(filter.fold())) != filter.first()) {
+    return false;
+  }
+  const size_t end = i + filter.end_offset();
+  if (filter.end_offset() == 0 || end >= text.size()) return true;
+  return text[end] == ']' || static_cast<unsigned char>(text[end]) <= 0x20;
 }
+
+// The byte limit below which the byte where the name ends lets a candidate through: 0x20, or
+// 0xFF (every byte) when that byte is not looked at; and how far on the loops must be able to load.
+unsigned char EndLimit(const HeaderFilter& filter) {
+  return filter.end_offset() == 0 ? 0xFF : 0x20;
+}
+size_t Reach(const HeaderFilter& filter) { return std::max<size_t>(filter.end_offset(), 1); }
 
 size_t ScalarCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
   while (i < text.size()) {
@@ -73,16 +93,25 @@ size_t Sse2Candidate(std::string_view text, size_t i, const HeaderFilter& filter
       if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits));
     }
   } else {
+    // As in the AVX2 loop below: each byte 0 where a candidate starts.
     const __m128i fold = _mm_set1_epi8(filter.fold());
     const __m128i first = _mm_set1_epi8(filter.first());
     const __m128i control = _mm_set1_epi8(0x20);
-    for (; i + 33 <= size; i += 32) {
+    const __m128i close = _mm_set1_epi8(']');
+    const __m128i end_limit = _mm_set1_epi8(static_cast<char>(EndLimit(filter)));
+    const size_t end = Reach(filter);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 32 + end <= size; i += 32) {
       auto at = [&](size_t k) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
-        const __m128i named = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, fold), first),
-                                           _mm_cmpeq_epi8(_mm_max_epu8(next, control), control));
-        return mask(_mm_and_si128(_mm_cmpeq_epi8(here, bracket), named));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + end));
+        const __m128i not_first = _mm_xor_si128(_mm_or_si128(next, fold), first);
+        const __m128i not_end =
+            _mm_min_epu8(_mm_xor_si128(after, close), _mm_subs_epu8(after, end_limit));
+        const __m128i not_named =
+            _mm_min_epu8(_mm_max_epu8(not_first, not_end), _mm_subs_epu8(next, control));
+        return mask(_mm_cmpeq_epi8(_mm_max_epu8(_mm_xor_si128(here, bracket), not_named), zero));
       };
       const uint32_t hits = at(i) | at(i + 16) << 16;
       if (hits != 0) return i + static_cast<size_t>(__builtin_ctz(hits));
@@ -116,23 +145,31 @@ __attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size
     }
   } else {
     // Each byte becomes 0 where a candidate starts: the larger of "not '['" and the smaller of
-    // "next byte not the name's first" and "next byte above 0x20" (both 0 when they hold).
+    // "next byte above 0x20" and "not named", itself the larger of "next byte not the name's
+    // first" and "name not ended" (the smaller of "not ']'" and "above the end limit"). Each
+    // part is 0 when it does not hold.
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
     const __m256i control = _mm256_set1_epi8(0x20);
+    const __m256i close = _mm256_set1_epi8(']');
+    const __m256i end_limit = _mm256_set1_epi8(static_cast<char>(EndLimit(filter)));
+    const size_t end = Reach(filter);
     auto misses = [&](size_t k) __attribute__((target("avx2"))) {
       const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
       const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + 1));
+      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + end));
       const __m256i not_first = _mm256_xor_si256(_mm256_or_si256(next, fold), first);
-      const __m256i not_control = _mm256_subs_epu8(next, control);
-      return _mm256_max_epu8(_mm256_xor_si256(here, bracket),
-                             _mm256_min_epu8(not_first, not_control));
+      const __m256i not_end =
+          _mm256_min_epu8(_mm256_xor_si256(after, close), _mm256_subs_epu8(after, end_limit));
+      const __m256i not_named =
+          _mm256_min_epu8(_mm256_max_epu8(not_first, not_end), _mm256_subs_epu8(next, control));
+      return _mm256_max_epu8(_mm256_xor_si256(here, bracket), not_named);
     };
     const __m256i zero = _mm256_setzero_si256();
     auto hits = [&](__m256i m) __attribute__((target("avx2"))) {
       return mask(_mm256_cmpeq_epi8(m, zero));
     };
-    for (; i + 129 <= size; i += 128) {
+    for (; i + 128 + end <= size; i += 128) {
       const __m256i a = misses(i);
       const __m256i b = misses(i + 32);
       const __m256i c = misses(i + 64);

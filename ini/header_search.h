@@ -9,8 +9,11 @@
 namespace morvale::ini {
 
 // Which headers a search stops at. Any header, or only those whose name may be a given name: the
-// byte after their '[' is a blank (the name starts further on), the name's first byte in either
-// case, or the end of the line or text.
+// byte after their '[' is a blank (the name starts further on), the end of the line or text, or
+// the name's first byte in either case; and, for a name of printable ASCII bytes only (as long as
+// kMaxEndOffset allows), the byte where such a name would end is ']', a blank or other control
+// byte, or there is none. A file holding many sections of names alike ([Unit1], [Unit2], ...)
+// thus offers few headers to look into.
 class HeaderFilter {
  public:
   // Every header line.
@@ -24,10 +27,16 @@ class HeaderFilter {
   char first() const { return first_; }
   // 0x20 when first() is a letter (OR-ing it into an ASCII byte folds its case), else 0.
   char fold() const { return fold_; }
+  // How far after the '[' the byte lies that must end the name (its length + 1); 0 when that
+  // byte is not looked at.
+  size_t end_offset() const { return end_offset_; }
+
+  static constexpr size_t kMaxEndOffset = 64;
 
  private:
   char first_ = 0;
   char fold_ = 0;
+  size_t end_offset_ = 0;
 };
 
 // How many bytes the search looks at a step: as many as the processor allows (AVX2 where it has

@@ -62,6 +62,12 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       {"non-ASCII first byte: every header", "[s]\r\n[\x95\x5C]", "\x95\x5C", 0},
       {"empty name: every header", "x\r\n[s]", "", 3},
       {"far on, past a header of another name", far, "t", far.rfind("[t]")},
+      {"names that only start alike passed over", "[Tail1]\r\n[tails]\r\n[TAIL]", "tail", 18},
+      {"name ended by a blank", "[tailx]\r\n[tail ]", "tail", 9},
+      {"name ended by a line break", "[tailx]\r\n[tail\r\n", "tail", 9},
+      {"name ended by the end of the text", "[tailx]\r\n[tail", "tail", 9},
+      {"far on, past lookalikes", far + "\r\n[tail0]\r\n" + filler + "\r\n[tail]", "tail",
+       far.size() + 11 + filler.size() + 2},
       {"none", filler + "[t]\r\n" + filler, "t", kNone},
   };
   for (const Case& c : cases) {
@@ -93,12 +99,13 @@ std::vector<size_t> LineStarts(std::string_view text) {
 // every offset of the byte loops' steps.
 std::string MixedText(uint32_t seed, size_t fragments) {
   static const char* const kFragments[] = {
-      "[",        "]",       "[t",    "[T",     "[ta",
-      "[s",       " [",      "\t[",   "\r\n",   "\r",
-      "\n",       "x",       "\x83[", "\x81[",  "[ ",
-      "ail",      "T",       " ",     "\x83[t", "=",
-      "\x95\x5C", "\xB1",    "[\r",   "\v",     "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
-      "[tail]",   "[TAIL ]", "\x01"};
+      "[",        "]",       "[t",    "[T",      "[ta",
+      "[s",       " [",      "\t[",   "\r\n",    "\r",
+      "\n",       "x",       "\x83[", "\x81[",   "[ ",
+      "ail",      "T",       " ",     "\x83[t",  "=",
+      "\x95\x5C", "\xB1",    "[\r",   "\v",      "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+      "[tail]",   "[TAIL ]", "\x01",  "[tails]", "[tail",
+      "[Tail\t]", "[tail\r", "[tai]"};
   std::string text;
   for (size_t i = 0; i < fragments; ++i) {
     seed = seed * 1103515245u + 12345u;
