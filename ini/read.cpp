@@ -31,9 +31,10 @@ int DigitValue(char c) {
 
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key, const Utf16Names* names) {
-  const auto found = FindSection(text, IniName(section, text, names));
-  if (!found) return std::nullopt;
-  const auto line = FindKey(text, *found, IniName(key, text, names));
+  // The section's end is not looked for: the key search ends at the next header by itself.
+  const auto header = FindSectionHeader(text, IniName(section, text, names));
+  if (!header) return std::nullopt;
+  const auto line = FindKeyBeforeNextHeader(text, header->next, IniName(key, text, names));
   if (!line) return std::nullopt;
   // Windows behaviour ValueEndsAtANulByte: it is handed over as a NUL-terminated string.
   const std::string_view value = Unquoted(line->value);

@@ -6,6 +6,7 @@
 
 #include "ini/bytes.h"
 #include "ini/header_search.h"
+#include "ini/key_search.h"
 
 namespace morvale::ini {
 
@@ -107,25 +108,23 @@ Line ClassifyLine(std::string_view text, const LineSpan& span) {
 
 Line ReadLine(std::string_view text, size_t pos) { return ClassifyLine(text, ScanLine(text, pos)); }
 
-std::optional<Section> FindSection(std::string_view text, const IniName& name) {
-  // Until the section is found only headers are looked into, and only those whose name may match:
-  // a byte search finds them.
+std::optional<Line> FindSectionHeader(std::string_view text, const IniName& name) {
+  // Only headers are looked into, and only those whose name may match: a byte search finds them.
   const HeaderFilter filter = HeaderFilter::ForName(name.search_bytes());
-  std::optional<Section> found;
   for (size_t pos = FindHeaderLine(text, 0, filter); pos != std::string_view::npos;) {
     const Line header = ReadLine(text, pos);
-    if (name.Matches(header.name)) {
-      found.emplace();
-      found->header = header;
-      break;
-    }
+    if (name.Matches(header.name)) return header;
     pos = FindHeaderLine(text, header.next, filter);
   }
-  if (!found) return std::nullopt;
+  return std::nullopt;
+}
+
+std::optional<Section> FindSection(std::string_view text, const IniName& name) {
+  const std::optional<Line> header = FindSectionHeader(text, name);
+  if (!header) return std::nullopt;
   // The body runs to the next header of any name.
-  const size_t next_header = FindHeaderLine(text, found->header.next);
-  found->body_end = next_header == std::string_view::npos ? text.size() : next_header;
-  return found;
+  const size_t next_header = FindHeaderLine(text, header->next);
+  return Section{*header, next_header == std::string_view::npos ? text.size() : next_header};
 }
 
 std::optional<Line> FirstEntry(std::string_view text, const Section& section) {
@@ -146,14 +145,26 @@ std::optional<Line> LastEntry(std::string_view text, const Section& section) {
   return ClassifyLine(text, *last);
 }
 
-std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name) {
-  size_t pos = section.header.next;
-  while (pos < section.body_end) {
-    const LineSpan span = ScanLine(text, pos);
-    if (IsEntry(text, span)) {
-      const Line line = ClassifyLine(text, span);
-      if (line.kind == LineKind::kKey && name.Matches(line.name)) return line;
+std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos,
+                                            const IniName& name) {
+  const std::optional<KeyFilter> filter = KeyFilter::ForName(name.search_bytes());
+  while (pos < text.size()) {
+    LineSpan span;
+    if (filter) {
+      pos = FindKeyOrHeaderLine(text, pos, *filter);
+      if (pos == std::string_view::npos) return std::nullopt;
+      span = ScanLine(text, pos);
+    } else {
+      // A name the byte search cannot look for: every line is looked at.
+      span = ScanLine(text, pos);
+      if (!IsEntry(text, span) && !IsHeader(text, span)) {
+        pos = span.next;
+        continue;
+      }
     }
+    if (IsHeader(text, span)) return std::nullopt;
+    const Line line = ClassifyLine(text, span);
+    if (line.kind == LineKind::kKey && name.Matches(line.name)) return line;
     pos = span.next;
   }
   return std::nullopt;

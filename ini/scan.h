@@ -64,16 +64,28 @@ struct Section {
   size_t body_end = 0;  // start of the next header line, or end of text
 };
 
-// The first section whose header names `name`; nullopt when there is none. Lines before the first
-// header belong to no section.
+// The header line of the first section named `name`; nullopt when there is none. Lines before
+// the first header belong to no section.
+std::optional<Line> FindSectionHeader(std::string_view text, const IniName& name);
+
+// The first section whose header names `name`; nullopt when there is none.
 std::optional<Section> FindSection(std::string_view text, const IniName& name);
 
 // The first and the last entry (key or text line) of the section's body; nullopt when it has none.
 std::optional<Line> FirstEntry(std::string_view text, const Section& section);
 std::optional<Line> LastEntry(std::string_view text, const Section& section);
 
+// The first key line whose key is `name` among the lines from `pos` up to the next header line (or
+// the end of the text); nullopt when there is none. A search over the bytes finds the lines that
+// may hold it, without a walk line by line (see KeyFilter). REQUIRES: pos at the start of a line.
+std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos, const IniName& name);
+
 // The first key line of `section` whose key is `name`; nullopt when there is none.
-std::optional<Line> FindKey(std::string_view text, const Section& section, const IniName& name);
+inline std::optional<Line> FindKey(std::string_view text, const Section& section,
+                                   const IniName& name) {
+  // The section's body ends at the next header line: where the search ends by itself.
+  return FindKeyBeforeNextHeader(text, section.header.next, name);
+}
 
 // Calls fn(span) for every line from `pos` up to `end`.
 template <typename Fn>

@@ -1,0 +1,162 @@
+#include "ini/key_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ini/name.h"
+#include "ini/scan.h"
+
+namespace morvale::ini {
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+constexpr SearchWidth kWidths[] = {SearchWidth::kWidest, SearchWidth::kSse2, SearchWidth::kBytes};
+
+const char* WidthName(SearchWidth width) {
+  switch (width) {
+    case SearchWidth::kWidest:
+      return "widest";
+    case SearchWidth::kSse2:
+      return "sse2";
+    case SearchWidth::kBytes:
+      return "bytes";
+  }
+  return "";
+}
+
+TEST(IniKeySearchTest, FiltersOnlyNamesThatStartWithPrintableAscii) {
+  EXPECT_FALSE(KeyFilter::ForName(""));
+  EXPECT_FALSE(KeyFilter::ForName("\x95\x5C"));
+  EXPECT_FALSE(KeyFilter::ForName("\tkey"));
+  const auto letter = KeyFilter::ForName("Key");
+  ASSERT_TRUE(letter);
+  EXPECT_EQ(letter->first(), 'k');
+  EXPECT_EQ(letter->fold(), 0x20);
+  EXPECT_EQ(letter->end_offset(), 3u);
+  const auto digit = KeyFilter::ForName("1x");
+  ASSERT_TRUE(digit);
+  EXPECT_EQ(digit->first(), '1');
+  EXPECT_EQ(digit->fold(), 0);
+  // A name with a byte outside printable ASCII further on may match other bytes: its end is
+  // not looked at.
+  EXPECT_EQ(KeyFilter::ForName("k\x82\x60")->end_offset(), 0u);
+  EXPECT_EQ(KeyFilter::ForName("a b")->end_offset(), 0u);
+  EXPECT_EQ(KeyFilter::ForName(std::string(KeyFilter::kMaxEndOffset + 1, 'k'))->end_offset(), 0u);
+}
+
+TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
+  const std::string filler(200, 'x');
+  const std::string far = "a=1\r\n" + filler + "\r\n" + filler + "key2=1\r\n" + filler;
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string name;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"key first", "key=1\r\n", "key", 0},
+      {"either case", "a=1\r\nKEY=1\r\n", "key", 5},
+      {"after blanks: the line's start", "a=1\r\n \t\vkey=1\r\n", "key", 5},
+      {"blank before '='", "key \t=1\r\n", "key", 0},
+      {"line without '='", "key\r\n", "key", 0},
+      {"key as the last bytes", "a=1\r\nkey", "key", 5},
+      {"a header ends the search", "a=1\r\n[s]\r\nkey=1\r\n", "key", 5},
+      {"a header after blanks", "a=1\r\n  [s]\r\n", "key", 5},
+      {"names that only start alike passed over", "keys=1\r\nkey2=1\r\nkey=1", "key", 16},
+      {"names of the same length passed over", "kez=1\r\nkay=1\r\nKEY=1", "key", 14},
+      {"key inside a line", "a=key=1\r\nb key=1\r\n", "key", kNone},
+      {"key after a comment's semicolon", ";key=1\r\n; key=1\r\n", "key", kNone},
+      {"[ inside a line", "a=[s]\r\nb [s]\r\n", "key", kNone},
+      {"key as trail bytes (0x83 0x6B)", "\x83key=1\r\n", "key", kNone},
+      {"lone CR ends a line", "a\rkey=1", "key", 2},
+      {"lone LF ends a line", "a\n key=1", "key", 2},
+      {"first byte that is no letter", "2=1\r\n1x=2\r\n", "1x", 5},
+      {"far on, past lookalikes", far + "\r\nkey=1", "key", far.size() + 2},
+      {"none", filler + "key=1\r\n" + filler, "key", kNone},
+  };
+  for (const Case& c : cases) {
+    const auto filter = KeyFilter::ForName(c.name);
+    ASSERT_TRUE(filter) << c.label;
+    for (const SearchWidth width : kWidths) {
+      EXPECT_EQ(FindKeyOrHeaderLine(c.text, 0, *filter, width), c.expected)
+          << c.label << " (" << WidthName(width) << ")";
+    }
+  }
+}
+
+// Texts of fragments that put the key's first letter and '[' in every position a search may meet
+// them: at line starts, after blanks, as second bytes, before '=', blanks, line breaks and other
+// bytes, at every offset of the vector loops' steps.
+std::string MixedText(uint32_t seed, size_t fragments) {
+  static const char* const kFragments[] = {
+      "k",      "K",        "key",   "KEY",   "keys",
+      "key2",   "=",        "=1",    " ",     "\t",
+      "\v",     "\r\n",     "\r",    "\n",    "[",
+      "[s]",    "\x83k",    "\x81[", "\x83K", ";",
+      "x",      "\x95\x5C", "\x01",  "\f",    "key\r\n",
+      " key =", "ke",       "kez=",  "kay =", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"};
+  std::string text;
+  for (size_t i = 0; i < fragments; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += kFragments[(seed >> 16) % std::size(kFragments)];
+  }
+  return text;
+}
+
+// The first key line named `name` from `pos` to the next header, found line by line.
+std::optional<size_t> KeyLineByLine(std::string_view text, size_t pos, const IniName& name) {
+  while (pos < text.size()) {
+    const LineSpan span = ScanLine(text, pos);
+    if (IsHeader(text, span)) return std::nullopt;
+    const Line line = ClassifyLine(text, span);
+    if (line.kind == LineKind::kKey && name.Matches(line.name)) return line.begin;
+    pos = span.next;
+  }
+  return std::nullopt;
+}
+
+std::vector<size_t> LineStarts(std::string_view text) {
+  std::vector<size_t> starts;
+  ForEachSpan(text, 0, text.size(), [&](const LineSpan& span) { starts.push_back(span.begin); });
+  starts.push_back(text.size());
+  return starts;
+}
+
+TEST(IniKeySearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
+  const std::string names[] = {"key", "K", "keys", "1x", "\x95\x5C", "k\x82\x60"};
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const std::string text = MixedText(seed, 20 + seed * 7);
+    for (const size_t pos : LineStarts(text)) {
+      for (const std::string& name : names) {
+        const IniName wanted(name);
+        const std::string label =
+            "seed " + std::to_string(seed) + " pos " + std::to_string(pos) + " name " + name;
+        const auto line_by_line = KeyLineByLine(text, pos, wanted);
+        const auto found = FindKeyBeforeNextHeader(text, pos, wanted);
+        ASSERT_EQ(found.has_value(), line_by_line.has_value()) << label;
+        if (found) {
+          EXPECT_EQ(found->begin, *line_by_line) << label;
+        }
+        // Each width stops only at line starts, never past the line the walk finds.
+        const auto filter = KeyFilter::ForName(name);
+        if (!filter) continue;
+        for (const SearchWidth width : kWidths) {
+          const size_t stop = FindKeyOrHeaderLine(text, pos, *filter, width);
+          if (line_by_line) {
+            EXPECT_LE(stop, *line_by_line) << label << " " << WidthName(width);
+          }
+          if (stop != kNone) {
+            EXPECT_TRUE(stop == pos || text[stop - 1] == '\n' || text[stop - 1] == '\r')
+                << label << " " << WidthName(width) << " stop " << stop;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvale::ini
