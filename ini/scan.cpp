@@ -136,13 +136,32 @@ std::optional<Line> FirstEntry(std::string_view text, const Section& section) {
   return std::nullopt;
 }
 
+// The start of the line that ends right before `q`, a line start or the end of the text after
+// `start` (itself a line start): the lines ForEachSpan meets from `start`, taken from the back. A
+// CR LF pair is always one line break, as the forward scan reads it.
+size_t PreviousLineStart(std::string_view text, size_t start, size_t q) {
+  size_t content_end = q;
+  if (q < text.size() || IsLineBreak(text[q - 1])) {
+    content_end = q - 1;
+    if (text[content_end] == '\n' && content_end > start && text[content_end - 1] == '\r') {
+      --content_end;
+    }
+  }
+  size_t begin = content_end;
+  while (begin > start && !IsLineBreak(text[begin - 1])) --begin;
+  return begin;
+}
+
 std::optional<Line> LastEntry(std::string_view text, const Section& section) {
-  std::optional<LineSpan> last;
-  ForEachSpan(text, section.header.next, section.body_end, [&](const LineSpan& span) {
-    if (IsEntry(text, span)) last = span;
-  });
-  if (!last) return std::nullopt;
-  return ClassifyLine(text, *last);
+  // From the back: the last entry is mostly the last line or close to it, and a section may hold
+  // megabytes before it.
+  for (size_t q = section.body_end; q > section.header.next;) {
+    const size_t begin = PreviousLineStart(text, section.header.next, q);
+    const LineSpan span = ScanLine(text, begin);
+    if (IsEntry(text, span)) return ClassifyLine(text, span);
+    q = begin;
+  }
+  return std::nullopt;
 }
 
 std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos,
