@@ -106,18 +106,43 @@ Edit ReplaceSection(std::string_view text, std::string_view section,
   return edit;
 }
 
-std::string Apply(std::string_view text, const Edit& edit) {
-  size_t size = text.size();
-  for (const auto& splice : edit) size = size - (splice.end - splice.begin) + splice.bytes.size();
-  std::string out;
-  out.reserve(size);
+std::vector<std::string_view> ApplyAsPieces(std::string_view text, const Edit& edit) {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(2 * edit.size() + 1);
+  auto add = [&pieces](std::string_view piece) {
+    if (!piece.empty()) pieces.push_back(piece);
+  };
   size_t pos = 0;
   for (const auto& splice : edit) {
-    out.append(text.substr(pos, splice.begin - pos));
-    out.append(splice.bytes);
+    add(text.substr(pos, splice.begin - pos));
+    add(splice.bytes);
     pos = splice.end;
   }
-  out.append(text.substr(pos));
+  add(text.substr(pos));
+  return pieces;
+}
+
+size_t PiecesSize(const std::vector<std::string_view>& pieces) {
+  size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  return size;
+}
+
+bool PiecesHold(const std::vector<std::string_view>& pieces, std::string_view bytes) {
+  if (PiecesSize(pieces) != bytes.size()) return false;
+  size_t pos = 0;
+  for (const std::string_view piece : pieces) {
+    if (bytes.substr(pos, piece.size()) != piece) return false;
+    pos += piece.size();
+  }
+  return true;
+}
+
+std::string Apply(std::string_view text, const Edit& edit) {
+  const std::vector<std::string_view> pieces = ApplyAsPieces(text, edit);
+  std::string out;
+  out.reserve(PiecesSize(pieces));
+  for (const std::string_view piece : pieces) out.append(piece);
   return out;
 }
 

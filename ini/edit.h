@@ -53,7 +53,19 @@ Edit ReplaceSection(std::string_view text, std::string_view section,
                     const std::vector<std::string_view>& entries,
                     const Utf16Names* names = nullptr);
 
-// The text with the edit applied.
+// The text with the edit applied, as the pieces that make it up, in order: the spans of `text`
+// that no splice covers and the splices' bytes, empty ones left out. They point into `text` and
+// `edit`, which must outlive them: a write can send them to a file as they are, without a second
+// copy of the whole text.
+std::vector<std::string_view> ApplyAsPieces(std::string_view text, const Edit& edit);
+
+// The bytes `pieces` hold, one after the other.
+size_t PiecesSize(const std::vector<std::string_view>& pieces);
+
+// True when `pieces` joined hold exactly `bytes`.
+bool PiecesHold(const std::vector<std::string_view>& pieces, std::string_view bytes);
+
+// The text with the edit applied: the pieces above joined.
 std::string Apply(std::string_view text, const Edit& edit);
 
 // True when every splice puts back the bytes it covers (so Apply would return the text itself).

@@ -159,5 +159,54 @@ TEST(IniEditTest, SectionEntriesReplacedInPlace) {
   }
 }
 
+// The pieces of a result point into the text or the splices, hold no empty piece, and
+// PiecesHold tells their bytes from any others.
+TEST(IniEditTest, ResultAsPiecesOfTheTextAndTheSplices) {
+  const std::string text = "[a]\r\nk=1\r\nx=2\r\n[s]\r\nk=1\r\n;c\r\n";
+  struct PieceCase {
+    const char* label;
+    Edit edit;
+    size_t pieces;  // how many
+  };
+  const PieceCase cases[] = {
+      {"no splice: the text whole", {}, 1},
+      {"one splice in the middle", SetValue(text, "s", "k", "22"), 3},
+      {"splice at the start", {Splice{0, 5, "[b]\r\n"}}, 2},
+      {"splice at the end", {Splice{text.size(), text.size(), "y=1\r\n"}}, 2},
+      {"removal: no piece for it", DeleteKey(text, "a", "k"), 2},
+      {"neighbouring splices", {Splice{0, 5, "1"}, Splice{5, 10, "2"}}, 3},
+      {"removal of everything", {Splice{0, text.size(), ""}}, 0},
+  };
+  const auto within = [](std::string_view piece, std::string_view whole) {
+    return piece.data() >= whole.data() &&
+           piece.data() + piece.size() <= whole.data() + whole.size();
+  };
+  for (const PieceCase& c : cases) {
+    const std::vector<std::string_view> pieces = ApplyAsPieces(text, c.edit);
+    EXPECT_EQ(pieces.size(), c.pieces) << c.label;
+    std::string joined;
+    for (const std::string_view piece : pieces) {
+      EXPECT_FALSE(piece.empty()) << c.label;
+      bool copied = !within(piece, text);
+      for (const Splice& splice : c.edit) copied = copied && !within(piece, splice.bytes);
+      EXPECT_FALSE(copied) << c.label << ": a piece that is no span of the text or a splice";
+      joined.append(piece);
+    }
+    EXPECT_EQ(joined, Apply(text, c.edit)) << c.label;
+    EXPECT_EQ(PiecesSize(pieces), joined.size()) << c.label;
+    EXPECT_TRUE(PiecesHold(pieces, joined)) << c.label;
+    EXPECT_FALSE(PiecesHold(pieces, joined + "x")) << c.label;
+    if (!joined.empty()) {
+      EXPECT_FALSE(PiecesHold(pieces, joined.substr(1))) << c.label;
+      std::string changed = joined;
+      changed.back() ^= 1;
+      EXPECT_FALSE(PiecesHold(pieces, changed)) << c.label;
+      changed = joined;
+      changed.front() ^= 1;
+      EXPECT_FALSE(PiecesHold(pieces, changed)) << c.label;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvale::ini
