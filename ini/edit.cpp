@@ -48,10 +48,12 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
               std::string_view value, const Utf16Names* names) {
   const IniName section_name(section, text, names);
   const IniName key_name(key, text, names);
-  const auto found = FindSection(text, section_name);
-  if (!found)
+  const auto header = FindSectionHeader(text, section_name);
+  if (!header)
     return {AppendSection(text, section_name.bytes(), EntryLine(key_name.bytes(), value))};
-  if (const auto line = FindKey(text, *found, key_name)) {
+  // One pass over the section: the key search ends at the section's end, which it then gives.
+  Section found{*header, text.size()};
+  if (const auto line = FindKeyBeforeNextHeader(text, header->next, key_name, &found.body_end)) {
     // Windows behaviour ExistingKeyKeepsItsSpelling: only the value changes; the line ends in CRLF.
     Splice splice{line->begin, line->next, {}};
     splice.bytes.reserve(line->value_begin - line->begin + value.size() + 2);
@@ -60,9 +62,8 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
     return {std::move(splice)};
   }
   // Windows behaviour NewKeyAfterTheLastEntry.
-  const std::optional<Line> last_entry = LastEntry(text, *found);
-  return {
-      InsertAfter(last_entry ? *last_entry : found->header, EntryLine(key_name.bytes(), value))};
+  const std::optional<Line> last_entry = LastEntry(text, found);
+  return {InsertAfter(last_entry ? *last_entry : found.header, EntryLine(key_name.bytes(), value))};
 }
 
 Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key,

@@ -106,15 +106,21 @@ std::string MixedText(uint32_t seed, size_t fragments) {
   return text;
 }
 
-// The first key line named `name` from `pos` to the next header, found line by line.
-std::optional<size_t> KeyLineByLine(std::string_view text, size_t pos, const IniName& name) {
+// The first key line named `name` from `pos` to the next header, found line by line; when there is
+// none, *stop is that header's start or the end of the text.
+std::optional<size_t> KeyLineByLine(std::string_view text, size_t pos, const IniName& name,
+                                    size_t* stop) {
   while (pos < text.size()) {
     const LineSpan span = ScanLine(text, pos);
-    if (IsHeader(text, span)) return std::nullopt;
+    if (IsHeader(text, span)) {
+      *stop = span.begin;
+      return std::nullopt;
+    }
     const Line line = ClassifyLine(text, span);
     if (line.kind == LineKind::kKey && name.Matches(line.name)) return line.begin;
     pos = span.next;
   }
+  *stop = text.size();
   return std::nullopt;
 }
 
@@ -134,11 +140,15 @@ TEST(IniKeySearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
         const IniName wanted(name);
         const std::string label =
             "seed " + std::to_string(seed) + " pos " + std::to_string(pos) + " name " + name;
-        const auto line_by_line = KeyLineByLine(text, pos, wanted);
-        const auto found = FindKeyBeforeNextHeader(text, pos, wanted);
+        size_t stop_line_by_line = kNone;
+        const auto line_by_line = KeyLineByLine(text, pos, wanted, &stop_line_by_line);
+        size_t stop_found = kNone;
+        const auto found = FindKeyBeforeNextHeader(text, pos, wanted, &stop_found);
         ASSERT_EQ(found.has_value(), line_by_line.has_value()) << label;
         if (found) {
           EXPECT_EQ(found->begin, *line_by_line) << label;
+        } else {
+          EXPECT_EQ(stop_found, stop_line_by_line) << label << ": where the section ends";
         }
         // Each width stops only at line starts, never past the line the walk finds.
         const auto filter = KeyFilter::ForName(name);

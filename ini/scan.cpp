@@ -164,14 +164,18 @@ std::optional<Line> LastEntry(std::string_view text, const Section& section) {
   return std::nullopt;
 }
 
-std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos,
-                                            const IniName& name) {
+std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos, const IniName& name,
+                                            size_t* stop) {
   const std::optional<KeyFilter> filter = KeyFilter::ForName(name.search_bytes());
+  const auto stopped = [stop](size_t at) -> std::optional<Line> {
+    if (stop != nullptr) *stop = at;
+    return std::nullopt;
+  };
   while (pos < text.size()) {
     LineSpan span;
     if (filter) {
       pos = FindKeyOrHeaderLine(text, pos, *filter);
-      if (pos == std::string_view::npos) return std::nullopt;
+      if (pos == std::string_view::npos) break;
       span = ScanLine(text, pos);
     } else {
       // A name the byte search cannot look for: every line is looked at.
@@ -181,12 +185,12 @@ std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos,
         continue;
       }
     }
-    if (IsHeader(text, span)) return std::nullopt;
+    if (IsHeader(text, span)) return stopped(span.begin);
     const Line line = ClassifyLine(text, span);
     if (line.kind == LineKind::kKey && name.Matches(line.name)) return line;
     pos = span.next;
   }
-  return std::nullopt;
+  return stopped(text.size());
 }
 
 }  // namespace morvale::ini

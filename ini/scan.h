@@ -78,7 +78,10 @@ std::optional<Line> LastEntry(std::string_view text, const Section& section);
 // The first key line whose key is `name` among the lines from `pos` up to the next header line (or
 // the end of the text); nullopt when there is none. A search over the bytes finds the lines that
 // may hold it, without a walk line by line (see KeyFilter). REQUIRES: pos at the start of a line.
-std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos, const IniName& name);
+// When it is not found and `stop` is not null, *stop is where the search ended: the start of the
+// next header line, or the end of the text (the end of the section's body when pos is its start).
+std::optional<Line> FindKeyBeforeNextHeader(std::string_view text, size_t pos, const IniName& name,
+                                            size_t* stop = nullptr);
 
 // The first key line of `section` whose key is `name`; nullopt when there is none.
 inline std::optional<Line> FindKey(std::string_view text, const Section& section,
