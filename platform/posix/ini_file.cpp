@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ini/utf16.h"
 #include "platform/code_page.h"
@@ -68,14 +71,14 @@ class FolderLock {
 
 thread_local WriteReport t_report;
 
-// Writes `bytes` over the existing or missing file `target` whose identity is `identity`, by the
-// path ini_file.h describes. Returns 1 when the file holds `bytes`.
+// Writes the bytes of `pieces` (in order) over the existing or missing file `target` whose
+// identity is `identity`, by the path ini_file.h describes. Returns 1 when the file holds them.
 int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view old_bytes,
-                  std::string_view bytes, const Identity& identity) {
+                  const std::vector<std::string_view>& pieces, const Identity& identity) {
   const char* reason = identity.exists ? ReasonToWriteInPlace(identity) : nullptr;
   if (reason == nullptr) {
     t_report.path = WritePath::kReplace;
-    switch (ReplaceFile(ops, target, bytes, identity, &reason)) {
+    switch (ReplaceFile(ops, target, pieces, identity, &reason)) {
       case WriteOutcome::kWritten:
         return 1;
       case WriteOutcome::kCannotKeep:
@@ -85,10 +88,10 @@ int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view o
         // The new file is in place but its folder entry may not last: put the old state back, so
         // that a failed call leaves what was there before.
         const char* ignored = nullptr;
-        const bool put_back =
-            identity.exists
-                ? ReplaceFile(ops, target, old_bytes, identity, &ignored) == WriteOutcome::kWritten
-                : ops.Remove(target) && ops.SyncFolder(FolderOf(target));
+        const bool put_back = identity.exists
+                                  ? ReplaceFile(ops, target, {old_bytes}, identity, &ignored) ==
+                                        WriteOutcome::kWritten
+                                  : ops.Remove(target) && ops.SyncFolder(FolderOf(target));
         t_report.double_fault = !put_back;
         return 0;
       }
@@ -98,6 +101,12 @@ int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view o
   }
   t_report.path = WritePath::kInPlace;
   t_report.reason = reason;
+  // In place the new bytes are compared with the old ones and written from the first that
+  // differs: they are joined first (this path is taken only where a replacement would lose
+  // something, and has no memory goal).
+  std::string bytes;
+  bytes.reserve(PiecesSize(pieces));
+  for (const std::string_view piece : pieces) bytes.append(piece);
   const WriteOutcome outcome = WriteInPlace(ops, target, old_bytes, bytes, identity.status);
   t_report.double_fault = outcome == WriteOutcome::kRollbackFailed;
   return outcome == WriteOutcome::kWritten ? 1 : 0;
@@ -163,14 +172,18 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   const Edit edit = make_edit(file.text());
   // Windows behaviour UnchangedFileNotTouched.
   if (LeavesTextAsItIs(file.text(), edit)) return 1;
-  std::optional<std::string> bytes;
+  // The new bytes as pieces of the old file and of the splices, so that the file's size is held
+  // once, not twice; a UTF-16LE file's bytes are made anew whole.
+  std::optional<std::string> utf16_bytes;
+  std::vector<std::string_view> pieces;
   if (file.utf16) {
-    bytes = ApplyToUtf16File(file.bytes.view(), file.ansi, edit);
-    if (!bytes) return 0;
+    utf16_bytes = ApplyToUtf16File(file.bytes.view(), file.ansi, edit);
+    if (!utf16_bytes) return 0;
+    if (!utf16_bytes->empty()) pieces.push_back(*utf16_bytes);
   } else {
-    bytes = Apply(file.text(), edit);
+    pieces = ApplyAsPieces(file.text(), edit);
   }
-  if (exists && MayUndoEachOther(file, edit) && *bytes == file.bytes.view()) return 1;
+  if (exists && MayUndoEachOther(file, edit) && PiecesHold(pieces, file.bytes.view())) return 1;
 
   Identity identity;
   identity.exists = exists;
@@ -183,7 +196,7 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   } else {
     identity.mode = static_cast<mode_t>(0666 & ~CurrentUmask());
   }
-  return WriteFile(ops, target, file.bytes.view(), *bytes, identity);
+  return WriteFile(ops, target, file.bytes.view(), pieces, identity);
 }
 
 }  // namespace morvale::ini

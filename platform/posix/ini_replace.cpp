@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -44,8 +45,9 @@ const char* ReasonToWriteInPlace(const Identity& identity) {
   return nullptr;
 }
 
-WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target, std::string_view bytes,
-                         const Identity& identity, const char** refused) {
+WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
+                         const std::vector<std::string_view>& pieces, const Identity& identity,
+                         const char** refused) {
   const std::string folder = FolderOf(target);
   std::string temp;
   const int fd = ops.CreateTemporary(folder, BaseOf(target), &temp);
@@ -57,31 +59,39 @@ WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target, std::string
   // means; `refusal` keeps that name when such a step was refused.
   bool ok = true;
   const char* refusal = nullptr;
-  const auto step = [&](bool (*run)(IniFileOps&, int, const Identity&, std::string_view),
+  using Pieces = std::vector<std::string_view>;
+  const auto step = [&](bool (*run)(IniFileOps&, int, const Identity&, const Pieces&),
                         const char* refused_means) {
     if (!ok) return;
-    ok = run(ops, fd, identity, bytes);
+    ok = run(ops, fd, identity, pieces);
     if (!ok && refused_means != nullptr && IsRefusal(errno)) refusal = refused_means;
   };
-  step([](IniFileOps& o, int f, const Identity&, std::string_view b) { return o.Write(f, b); },
-       nullptr);
+  // Each piece as it stands, one after the other: no copy of the whole file is made. An empty
+  // file is still one (empty) write, so that a replacement always takes the same steps.
+  step(
+      [](IniFileOps& o, int f, const Identity&, const Pieces& p) {
+        if (p.empty()) return o.Write(f, {});
+        return std::all_of(p.begin(), p.end(),
+                           [&](std::string_view piece) { return o.Write(f, piece); });
+      },
+      nullptr);
   if (identity.exists) {
     // The owner first: changing it clears set-id bits that the mode then gives back. Only root
     // may give a file another owner; any user may give it a group of theirs.
     step(
-        [](IniFileOps& o, int f, const Identity& id, std::string_view) {
+        [](IniFileOps& o, int f, const Identity& id, const Pieces&) {
           const uid_t uid = geteuid() == 0 ? id.status.st_uid : static_cast<uid_t>(-1);
           return o.ChangeOwner(f, uid, id.status.st_gid);
         },
         "the owner or group was refused");
     step([](IniFileOps& o, int f, const Identity& id,
-            std::string_view) { return o.CopyAttributes(f, id.attributes); },
+            const Pieces&) { return o.CopyAttributes(f, id.attributes); },
          "an attribute was refused");
   }
   step([](IniFileOps& o, int f, const Identity& id,
-          std::string_view) { return o.CopyPermissions(f, id.mode); },
+          const Pieces&) { return o.CopyPermissions(f, id.mode); },
        nullptr);
-  step([](IniFileOps& o, int f, const Identity&, std::string_view) { return o.Sync(f); }, nullptr);
+  step([](IniFileOps& o, int f, const Identity&, const Pieces&) { return o.Sync(f); }, nullptr);
   ok = ops.Close(fd) && ok;
   if (ok && !ops.Rename(temp, target)) {
     ok = false;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/ini_file_ops.h"
 
@@ -32,13 +33,15 @@ enum class WriteOutcome {
 // could not read. nullptr when nothing would be lost.
 const char* ReasonToWriteInPlace(const Identity& identity);
 
-// Writes `bytes` to a temporary file beside `target`, gives it `identity` (owner and group, every
+// Writes `pieces` (the new file's bytes, one piece after the other: see ApplyAsPieces) to a
+// temporary file beside `target`, gives it `identity` (owner and group, every
 // attribute and the mode of an existing file; the mode alone for a new one), flushes it, renames
 // it over `target` and flushes the folder. When the folder or the file system refuses a step that
 // keeps the identity (EACCES/EPERM on the creation, the owner, an attribute or the rename) the
 // result is kCannotKeep and *refused names the step.
-WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target, std::string_view bytes,
-                         const Identity& identity, const char** refused);
+WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
+                         const std::vector<std::string_view>& pieces, const Identity& identity,
+                         const char** refused);
 
 // Overwrites the existing file `target` (the one `status` describes), whose bytes are `old_bytes`,
 // with `bytes`: room for growth first, one write from the first changed byte, the cut to the new
