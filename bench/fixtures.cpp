@@ -107,7 +107,7 @@ std::string MakeIniFile(Shape shape, size_t size) {
            Entry("OldExciseTax", "1.05") + Entry("ExciseTax", kOldValue);
   }
   out.reserve(size + 1024);
-  constexpr size_t kLongSection = 64 * 1024;
+  constexpr size_t kLongSection = size_t{64} * 1024;
   size_t section_start = 0;
   unsigned sections = 0;
   for (unsigned index = 0; out.size() + tail.size() < size; ++index) {
