@@ -9,26 +9,12 @@
 
 #include "ini/name.h"
 #include "ini/scan.h"
+#include "ini/search_width_test_util.h"
 #include "platform/code_page.h"
 #include "platform/text_compare.h"
 
 namespace morvale::ini {
 namespace {
-
-constexpr size_t kNone = std::string_view::npos;
-constexpr SearchWidth kWidths[] = {SearchWidth::kWidest, SearchWidth::kSse2, SearchWidth::kBytes};
-
-const char* WidthName(SearchWidth width) {
-  switch (width) {
-    case SearchWidth::kWidest:
-      return "widest";
-    case SearchWidth::kSse2:
-      return "sse2";
-    case SearchWidth::kBytes:
-      return "bytes";
-  }
-  return "";
-}
 
 HeaderFilter FilterFor(const std::optional<std::string>& name) {
   return name ? HeaderFilter::ForName(*name) : HeaderFilter();
@@ -87,13 +73,6 @@ std::vector<size_t> HeadersLineByLine(std::string_view text) {
   return starts;
 }
 
-std::vector<size_t> LineStarts(std::string_view text) {
-  std::vector<size_t> starts;
-  ForEachSpan(text, 0, text.size(), [&](const LineSpan& span) { starts.push_back(span.begin); });
-  starts.push_back(text.size());
-  return starts;
-}
-
 // Texts of fragments that put '[' in every position a search may meet it: at line starts, after
 // blanks, as a second byte, before blanks, line breaks, letters of both cases and high bytes, at
 // every offset of the byte loops' steps.
@@ -106,12 +85,7 @@ std::string MixedText(uint32_t seed, size_t fragments) {
       "\x95\x5C", "\xB1",    "[\r",   "\v",      "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
       "[tail]",   "[TAIL ]", "\x01",  "[tails]", "[tail",
       "[Tail\t]", "[tail\r", "[tai]"};
-  std::string text;
-  for (size_t i = 0; i < fragments; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    text += kFragments[(seed >> 16) % std::size(kFragments)];
-  }
-  return text;
+  return FragmentText(seed, fragments, kFragments);
 }
 
 TEST(IniHeaderSearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {

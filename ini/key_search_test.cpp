@@ -8,24 +8,10 @@
 
 #include "ini/name.h"
 #include "ini/scan.h"
+#include "ini/search_width_test_util.h"
 
 namespace morvale::ini {
 namespace {
-
-constexpr size_t kNone = std::string_view::npos;
-constexpr SearchWidth kWidths[] = {SearchWidth::kWidest, SearchWidth::kSse2, SearchWidth::kBytes};
-
-const char* WidthName(SearchWidth width) {
-  switch (width) {
-    case SearchWidth::kWidest:
-      return "widest";
-    case SearchWidth::kSse2:
-      return "sse2";
-    case SearchWidth::kBytes:
-      return "bytes";
-  }
-  return "";
-}
 
 TEST(IniKeySearchTest, FiltersOnlyNamesThatStartWithPrintableAscii) {
   EXPECT_FALSE(KeyFilter::ForName(""));
@@ -98,12 +84,7 @@ std::string MixedText(uint32_t seed, size_t fragments) {
       "[s]",    "\x83k",    "\x81[", "\x83K", ";",
       "x",      "\x95\x5C", "\x01",  "\f",    "key\r\n",
       " key =", "ke",       "kez=",  "kay =", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"};
-  std::string text;
-  for (size_t i = 0; i < fragments; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    text += kFragments[(seed >> 16) % std::size(kFragments)];
-  }
-  return text;
+  return FragmentText(seed, fragments, kFragments);
 }
 
 // The first key line named `name` from `pos` to the next header, found line by line; when there is
@@ -122,13 +103,6 @@ std::optional<size_t> KeyLineByLine(std::string_view text, size_t pos, const Ini
   }
   *stop = text.size();
   return std::nullopt;
-}
-
-std::vector<size_t> LineStarts(std::string_view text) {
-  std::vector<size_t> starts;
-  ForEachSpan(text, 0, text.size(), [&](const LineSpan& span) { starts.push_back(span.begin); });
-  starts.push_back(text.size());
-  return starts;
 }
 
 TEST(IniKeySearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
