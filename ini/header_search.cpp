@@ -184,26 +184,21 @@ __attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size
   return Sse2Candidate(text, i, filter);
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
 #endif
 
 // The first candidate at or after `i`, or npos.
 size_t NextCandidate(std::string_view text, size_t i, const HeaderFilter& filter,
                      SearchWidth width) {
+  switch (LoopFor(width)) {
 #if defined(__x86_64__)
-  if (width == SearchWidth::kWidest && HasAvx2()) return Avx2Candidate(text, i, filter);
-  if (width != SearchWidth::kBytes) return Sse2Candidate(text, i, filter);
-#else
-  (void)width;
+    case SearchLoop::kAvx2:
+      return Avx2Candidate(text, i, filter);
+    case SearchLoop::kSse2:
+      return Sse2Candidate(text, i, filter);
 #endif
-  return ScalarCandidate(text, i, filter);
+    default:
+      return ScalarCandidate(text, i, filter);
+  }
 }
 
 }  // namespace

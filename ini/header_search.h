@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "ini/search_width.h"
+
 namespace morvale::ini {
 
 // Which headers a search stops at. Any header, or only those whose name may be a given name: the
@@ -38,11 +40,6 @@ class HeaderFilter {
   char fold_ = 0;
   size_t end_offset_ = 0;
 };
-
-// How many bytes the search looks at a step: as many as the processor allows (AVX2 where it has
-// it), or, so that tests run every loop on any machine, SSE2 (x86-64 only, else byte by byte) or
-// byte by byte.
-enum class SearchWidth { kWidest, kSse2, kBytes };
 
 // The start of the first header line (a line whose first non-blank byte is '[') at or after `pos`
 // that `filter` lets through, or npos. Such a '[' is never a second byte: the byte before it is a

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ini/header_search.h"
+#include "ini/search_width.h"
 
 namespace morvale::ini {
 

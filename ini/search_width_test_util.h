@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ini/header_search.h"
 #include "ini/scan.h"
+#include "ini/search_width.h"
 
 namespace morvale::ini {
 
