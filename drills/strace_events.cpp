@@ -3,16 +3,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "testing/hex.h"
+
 namespace morvale::drills {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A quoted strace string ("\x41\x0a", plain characters and the usual escapes); nullopt when it is
 // not one or was cut short (a trailing "...").
@@ -28,7 +23,8 @@ std::optional<std::string> Unquote(std::string_view arg) {
     }
     const char c = arg[++i];
     if (c == 'x' && i + 2 < close + 1) {
-      out += static_cast<char>(HexDigit(arg[i + 1]) * 16 + HexDigit(arg[i + 2]));
+      out += static_cast<char>(testing::HexDigitValue(arg[i + 1]) * 16 +
+                               testing::HexDigitValue(arg[i + 2]));
       i += 2;
     } else if (c == 'n') {
       out += '\n';

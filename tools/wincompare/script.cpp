@@ -3,22 +3,17 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "testing/hex.h"
+
 namespace morvale::wincompare {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads `count` hex digits at text[*pos]; false when there are fewer.
 bool ReadHex(std::string_view text, size_t* pos, int count, unsigned* value) {
   *value = 0;
   for (int i = 0; i < count; ++i, ++*pos) {
-    if (*pos >= text.size() || HexDigit(text[*pos]) < 0) return false;
-    *value = *value * 16 + static_cast<unsigned>(HexDigit(text[*pos]));
+    if (*pos >= text.size() || testing::HexDigitValue(text[*pos]) < 0) return false;
+    *value = *value * 16 + static_cast<unsigned>(testing::HexDigitValue(text[*pos]));
   }
   return true;
 }
@@ -133,7 +128,7 @@ bool ReadHexWord(std::string_view line, size_t* pos, std::string* out, std::stri
   std::string digits;
   for (++*pos; *pos < line.size() && line[*pos] != '"'; ++*pos) {
     if (line[*pos] == ' ') continue;
-    if (HexDigit(line[*pos]) < 0) {
+    if (testing::HexDigitValue(line[*pos]) < 0) {
       *error = "x\"...\" holds hex digits only";
       return false;
     }
@@ -145,7 +140,8 @@ bool ReadHexWord(std::string_view line, size_t* pos, std::string* out, std::stri
   }
   ++*pos;
   for (size_t i = 0; i < digits.size(); i += 2) {
-    out->push_back(static_cast<char>(HexDigit(digits[i]) * 16 + HexDigit(digits[i + 1])));
+    out->push_back(static_cast<char>(testing::HexDigitValue(digits[i]) * 16 +
+                                     testing::HexDigitValue(digits[i + 1])));
   }
   return true;
 }
