@@ -67,6 +67,14 @@ std::string ToGtkLines(const std::u16string& text) {
   return ToUtf8(lines);
 }
 
+void OnlyMoveAndClose(GtkWidget* window) {
+  gtk_widget_realize(window);
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(gdk_window, static_cast<GdkWMDecoration>(
+                                             GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+}
+
 GtkFormWindow::GtkFormWindow() {
   const int dpi = ScreenDpi();
   const PixelLayout pixels = LayoutForDpi(dpi);
@@ -117,12 +125,8 @@ GtkFormWindow::GtkFormWindow() {
   g_object_unref(css);
 
   gtk_widget_show_all(fixed);
-  gtk_widget_realize(window_);
   // Fixed border without minimise and maximise buttons; the system menu and close button stay.
-  GdkWindow* gdk_window = gtk_widget_get_window(window_);
-  gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-  gdk_window_set_decorations(gdk_window, static_cast<GdkWMDecoration>(
-                                             GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+  OnlyMoveAndClose(window_);
 }
 
 GtkFormWindow::~GtkFormWindow() {

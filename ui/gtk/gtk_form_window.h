@@ -49,4 +49,8 @@ int ScreenDpi();
 // `text` with each CR LF (and each lone CR or LF) turned into a GTK line break, as UTF-8.
 std::string ToGtkLines(const std::u16string& text);
 
+// Realizes `window` and leaves its frame a fixed border with a title bar holding the system menu
+// and the close button only: it can be moved and closed, never minimised, maximised or resized.
+void OnlyMoveAndClose(GtkWidget* window);
+
 }  // namespace morvale

@@ -79,11 +79,7 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   gtk_widget_grab_default(default_button);
   // Windows behaviour BoxesOnlyMoveAndClose: a box has a title bar with only the close button,
   // whether it has an owner or stands free; no minimise, maximise or resize.
-  gtk_widget_realize(dialog);
-  GdkWindow* gdk_window = gtk_widget_get_window(dialog);
-  gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-  gdk_window_set_decorations(gdk_window, static_cast<GdkWMDecoration>(
-                                             GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+  OnlyMoveAndClose(dialog);
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(default_button);
   g_object_unref(css);
