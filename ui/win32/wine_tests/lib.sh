@@ -2,6 +2,8 @@
 # prefix (the test run's, or one of the test's own), a temporary installation folder, the program
 # started and ended, its windows found, read (probe.exe), driven (xdotool) and photographed.
 # Every test sources this, sets `exe` and `probe` from its arguments, and ends with `finish`.
+# The checks of the built program's files (pe_header_test.sh, package_test.sh) use only its
+# reporting (skip, fail, check_eq, finish) and make_tmp.
 # shellcheck shell=bash
 set -uo pipefail
 
@@ -61,13 +63,18 @@ setup() {
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   [ -f "$exe" ] || skip "no $exe: build the windows preset first"
-  # Under wine_tests/run, TMPDIR is the run's folder, which the run removes whatever became of us.
-  tmp=$(mktemp -d "${TMPDIR:-/tmp}/morvale-wine-gui-XXXXXX")
-  cleanups+=("rm -rf '$tmp'")
+  make_tmp wine-gui
   artifacts=${MORVALE_ARTIFACTS:-${3:-$(cd "$(dirname "$exe")" && pwd)/artifacts}}
   mkdir -p "$artifacts"
   start_display
   use_prefix
+}
+
+# make_tmp NAME: the test's temp folder, $tmp, removed when the test ends. Under wine_tests/run,
+# TMPDIR is the run's folder, which the run removes whatever became of us.
+make_tmp() {
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/morvale-$1-XXXXXX") || setup_failed "no temp folder"
+  cleanups+=("rm -rf '$tmp'")
 }
 
 start_display() {

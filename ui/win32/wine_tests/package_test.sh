@@ -6,22 +6,15 @@
 # (pe_header_test.sh: its header and its imports against the allow-list), and needs no DLL beyond
 # the system's own (the C++ run time is linked in).
 # Usage: package_test.sh BUILD_DIR OBJDUMP IMPORT_ALLOW_LIST
-set -uo pipefail
+source "$(dirname "$0")/lib.sh"
 # objdump's report is read by its English words (the wine runs set a Japanese locale).
 export LC_ALL=C
 build=$1
 objdump=$2
 allow_list=$3
-command -v cpack >/dev/null || { echo "SKIP: cpack is not installed"; exit 77; }
-command -v "$objdump" >/dev/null || { echo "SKIP: $objdump is not installed"; exit 77; }
-tmp=$(mktemp -d /tmp/morvale-package-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 143' TERM INT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+command -v cpack >/dev/null || skip "cpack is not installed"
+command -v "$objdump" >/dev/null || skip "$objdump is not installed"
+make_tmp package
 
 cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || {
   cat "$tmp/cpack.log"
@@ -76,5 +69,4 @@ for dll in $dlls; do
   esac
 done
 
-if [ "$failures" -gt 0 ]; then exit 1; fi
-echo "all checks passed"
+finish

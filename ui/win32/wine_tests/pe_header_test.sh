@@ -6,31 +6,17 @@
 # Windows 10 are never imported (Windows 7's loader would refuse the program) but looked up at run
 # time: their names are in the program as text.
 # Usage: pe_header_test.sh OBJDUMP EXE FORMAT ALLOW_LIST   (FORMAT: pei-i386 or pei-x86-64)
-set -uo pipefail
+source "$(dirname "$0")/lib.sh"
 # objdump's report is read by its English words (the wine runs set a Japanese locale).
 export LC_ALL=C
 objdump=$1
 exe=$2
 format=$3
 allow_list=$4
-command -v "$objdump" >/dev/null || { echo "SKIP: $objdump is not installed"; exit 77; }
-[ -f "$exe" ] || { echo "FAIL: no $exe" >&2; exit 1; }
-[ -f "$allow_list" ] || { echo "FAIL: no allow-list $allow_list" >&2; exit 1; }
-tmp=$(mktemp -d /tmp/morvale-pe-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 143' TERM INT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-check_eq() {
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    fail "$1: expected [$2], got [$3]"
-  fi
-}
+command -v "$objdump" >/dev/null || skip "$objdump is not installed"
+[ -f "$exe" ] || setup_failed "no $exe"
+[ -f "$allow_list" ] || setup_failed "no allow-list $allow_list"
+make_tmp pe
 
 "$objdump" -p "$exe" >"$tmp/headers.txt" || { echo "FAIL: $objdump cannot read $exe" >&2; exit 1; }
 check_eq "file format" "$format" "$(sed -n 's/.*file format \(\S*\).*/\1/p' "$tmp/headers.txt" | head -n1)"
@@ -85,8 +71,4 @@ for function in GetDpiForWindow AdjustWindowRectExForDpi GetSystemMetricsForDpi;
   fi
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish
