@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ini/bytes.h"
+#include "ini/search_avx2.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -165,21 +166,8 @@ __attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size
           _mm256_min_epu8(_mm256_max_epu8(not_first, not_end), _mm256_subs_epu8(next, control));
       return _mm256_max_epu8(_mm256_xor_si256(here, bracket), not_named);
     };
-    const __m256i zero = _mm256_setzero_si256();
-    auto hits = [&](__m256i m) __attribute__((target("avx2"))) {
-      return mask(_mm256_cmpeq_epi8(m, zero));
-    };
-    for (; i + 128 + end <= size; i += 128) {
-      const __m256i a = misses(i);
-      const __m256i b = misses(i + 32);
-      const __m256i c = misses(i + 64);
-      const __m256i d = misses(i + 96);
-      const __m256i all = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
-      if (_mm256_testz_si256(_mm256_cmpeq_epi8(all, zero), _mm256_cmpeq_epi8(all, zero))) continue;
-      const uint64_t low = hits(a) | hits(b) << 32;
-      if (low != 0) return i + static_cast<size_t>(__builtin_ctzll(low));
-      return i + 64 + static_cast<size_t>(__builtin_ctzll(hits(c) | hits(d) << 32));
-    }
+    const size_t found = Avx2FirstCandidate(&i, size, end, misses);
+    if (found != std::string_view::npos) return found;
   }
   return Sse2Candidate(text, i, filter);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ini/bytes.h"
+#include "ini/search_avx2.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -128,7 +129,6 @@ __attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size
   const __m256i end_limit = _mm256_set1_epi8(EndLimit(filter));
   const __m256i last_fold = _mm256_set1_epi8(filter.last_fold());
   const __m256i last_byte = _mm256_set1_epi8(filter.last());
-  const __m256i zero = _mm256_setzero_si256();
   const size_t end = filter.end_offset();
   const size_t last_at = end == 0 ? 0 : end - 1;
   auto misses = [&](size_t k) __attribute__((target("avx2"))) {
@@ -145,22 +145,8 @@ __attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size
         _mm256_min_epu8(_mm256_xor_si256(here, bracket), _mm256_max_epu8(not_first, not_end));
     return _mm256_max_epu8(_mm256_subs_epu8(before, control), not_line);
   };
-  auto hits = [&](__m256i m) __attribute__((target("avx2"))) {
-    return static_cast<uint64_t>(
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
-  };
-  for (; i + 128 + end <= size; i += 128) {
-    const __m256i a = misses(i);
-    const __m256i b = misses(i + 32);
-    const __m256i c = misses(i + 64);
-    const __m256i d = misses(i + 96);
-    const __m256i all = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
-    const __m256i found = _mm256_cmpeq_epi8(all, zero);
-    if (_mm256_testz_si256(found, found)) continue;
-    const uint64_t low = hits(a) | hits(b) << 32;
-    if (low != 0) return i + static_cast<size_t>(__builtin_ctzll(low));
-    return i + 64 + static_cast<size_t>(__builtin_ctzll(hits(c) | hits(d) << 32));
-  }
+  const size_t found = Avx2FirstCandidate(&i, size, end, misses);
+  if (found != std::string_view::npos) return found;
   return Sse2Candidate(text, pos, i, filter);
 }
 

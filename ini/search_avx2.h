@@ -1,0 +1,48 @@
+// The step the AVX2 loops of the byte searches (header_search, key_search) share: 128 bytes at a
+// time, each turned by the search's own test into 0 where a candidate starts, up to the first.
+#pragma once
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace morvale::ini {
+
+// From *i on, 128 bytes a step while *i + 128 + reach <= size (the test loads `reach` bytes past
+// a step): `misses(k)` gives for the 32 bytes at k a vector that is 0 at each byte where a
+// candidate starts. Returns the first such byte, or npos with *i at the first step that no longer
+// fits (for a narrower loop to go on from).
+// REQUIRES: only from code compiled for AVX2 (target("avx2")), on a processor that has it.
+template <typename Misses>
+__attribute__((target("avx2"))) inline size_t Avx2FirstCandidate(size_t* i, size_t size,
+                                                                 size_t reach,
+                                                                 const Misses& misses) {
+  const __m256i zero = _mm256_setzero_si256();
+  auto hits = [&](__m256i m) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
+  };
+  size_t k = *i;
+  for (; k + 128 + reach <= size; k += 128) {
+    const __m256i a = misses(k);
+    const __m256i b = misses(k + 32);
+    const __m256i c = misses(k + 64);
+    const __m256i d = misses(k + 96);
+    const __m256i all = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+    const __m256i found = _mm256_cmpeq_epi8(all, zero);
+    if (_mm256_testz_si256(found, found)) continue;
+    const uint64_t low = hits(a) | hits(b) << 32;
+    if (low != 0) return k + static_cast<size_t>(__builtin_ctzll(low));
+    return k + 64 + static_cast<size_t>(__builtin_ctzll(hits(c) | hits(d) << 32));
+  }
+  *i = k;
+  return std::string_view::npos;
+}
+
+}  // namespace morvale::ini
+
+#endif
