@@ -3,16 +3,19 @@
 
 # start_xvfb FOLDER WIDTHxHEIGHT SECONDS: starts Xvfb on a free display (it picks the number and
 # writes it to FOLDER/display-number), sets XVFB_PID and exports DISPLAY. Returns 1, with Xvfb's log
-# on stderr, when no display came up within SECONDS. The caller stops XVFB_PID.
+# on stderr, when no display came up within SECONDS of the wall clock (a loaded machine makes each
+# look slower, not the wait shorter) or Xvfb ended first. The caller stops XVFB_PID. The root window
+# is black (-br), not X's patterned grey, so a window not yet drawn is one flat colour on the screen
+# whichever background it has.
 start_xvfb() {
-  local folder=$1 size=$2 tries=$(($3 * 10))
+  local folder=$1 size=$2 deadline=$((SECONDS + $3))
   local number_file=$folder/display-number
   : >"$number_file"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >"$folder/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -br -nolisten tcp 3>"$number_file" >"$folder/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  while [ ! -s "$number_file" ]; do
-    tries=$((tries - 1))
-    if [ "$tries" -le 0 ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+  # The number is written, with a line break, once the server takes connections.
+  until [ -s "$number_file" ] && [ -z "$(tail -c1 "$number_file")" ]; do
+    if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
       cat "$folder/xvfb.log" >&2
       return 1
     fi

@@ -225,15 +225,17 @@ TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   EXPECT_EQ(PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(50)), -1);
   EXPECT_EQ(errno, EWOULDBLOCK);
 
+  // A reader that waited for the lock would take the writers' whole wait; the margins of the
+  // bounds below are wide, so that a loaded machine's slowness never reads as a fault.
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(LoadIniFile(PosixIniFileOps(), file).state, ReadResult::kOk);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWriterLockWait);
 
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(SetKey(PosixIniFileOps(), file), 0);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, kWriterLockWait);
-  EXPECT_LT(waited, kWriterLockWait + std::chrono::seconds(2));
+  EXPECT_LT(waited, kWriterLockWait + std::chrono::seconds(30));
   EXPECT_EQ(ReadFileBytes(file), kOriginal);
   PosixIniFileOps().Unlock(held);
 

@@ -73,7 +73,7 @@ struct Driver {
   Action action;
   bool look_at_pixels;
   Seen seen;
-  int polls = 0;
+  gint64 deadline_us;  // by the monotonic clock: for the box to appear, then to close
   bool acted = false;
   bool finished = false;   // the source removed itself
   bool timed_out = false;  // the box did not appear, or did not close after the action
@@ -100,27 +100,29 @@ void SendKey(GtkWidget* window, guint keyval) {
 }
 
 constexpr int kPollMs = 10;
-constexpr int kMaxPolls = 500;  // the bound on waiting for the box to appear, then to close
+
+gint64 DeadlineFromNow() {
+  return g_get_monotonic_time() + static_cast<gint64>(kStateWaitMs) * 1000;
+}
 
 gboolean Drive(gpointer data) {
   auto* driver = static_cast<Driver*>(data);
   GtkDialog* dialog = FindOpenDialog();
-  if (++driver->polls >= kMaxPolls) {
+  if (g_get_monotonic_time() >= driver->deadline_us) {
     if (dialog != nullptr) gtk_dialog_response(dialog, GTK_RESPONSE_NONE);
     driver->finished = true;
     driver->timed_out = true;
     return G_SOURCE_REMOVE;
   }
   if (dialog == nullptr || driver->acted) return G_SOURCE_CONTINUE;
-  // The box is mapped; it gets the keyboard, as a window manager gives it, and what it draws
-  // reaches the screen a few frames later.
-  if (driver->look_at_pixels) {
-    gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_CURRENT_TIME);
-    RunMainLoopFor(250);
+  // The box is mapped; to read its pixels it gets the keyboard, as a window manager gives it, and
+  // is looked at once it has been drawn so.
+  if (driver->look_at_pixels && !WaitUntilFocusedAndDrawn(GTK_WINDOW(dialog))) {
+    driver->timed_out = true;
   }
   driver->seen = Observe(dialog, driver->look_at_pixels);
   driver->acted = true;
-  driver->polls = 0;
+  driver->deadline_us = DeadlineFromNow();
   GtkWidget* widget = GTK_WIDGET(dialog);
   switch (driver->action) {
     case Action::kEnter:
@@ -163,7 +165,7 @@ GtkDialog* FindOpenDialog() {
 int32_t ShowAndAct(GtkMessageBoxes& boxes, const std::u16string& prompt, int32_t style,
                    const std::optional<std::u16string>& caption, Action action, Seen* seen,
                    bool look_at_pixels) {
-  Driver driver{action, look_at_pixels, {}};
+  Driver driver{action, look_at_pixels, {}, DeadlineFromNow()};
   const guint source = g_timeout_add(kPollMs, Drive, &driver);
   const int32_t result = boxes.MsgBox(prompt, style, caption);
   if (!driver.finished) g_source_remove(source);

@@ -10,7 +10,7 @@ namespace morvale {
 namespace {
 
 using testing::FocusMarkDrawn;
-using testing::RunMainLoopFor;
+using testing::WaitUntilFocusedAndDrawn;
 
 class GtkFormWindowTest : public testing::GtkDisplayTest {};
 
@@ -23,11 +23,7 @@ TEST_F(GtkFormWindowTest, FocusMarkOnCommand1FromTheStart) {
   GtkFormWindow form;
   form.Show();
   GtkWindow* window = form.gtk_window();
-  // The keyboard, as a window manager gives it to a new window; a bare X server leaves it where
-  // the pointer is.
-  RunMainLoopFor(100);
-  gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(window)), GDK_CURRENT_TIME);
-  RunMainLoopFor(300);
+  ASSERT_TRUE(WaitUntilFocusedAndDrawn(window)) << "the window was not shown, focused and drawn";
   GtkWidget* button = FocusedButton(window);
   ASSERT_NE(button, nullptr) << "no button has the focus";
   EXPECT_STREQ(gtk_widget_get_name(button), "morvale-command1");

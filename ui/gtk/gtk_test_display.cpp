@@ -23,6 +23,10 @@ struct ProcessDisplay {
     // No accessibility bus here; without this GTK warns on every start.
     setenv("NO_AT_BRIDGE", "1", 1);
     gtk_ready = gtk_init_check(nullptr, nullptr);
+    // State changes (a focus mark, a pressed button) are then drawn whole in the next frame,
+    // instead of faded in over a few, so one frame after a change shows it.
+    if (gtk_ready)
+      g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   }
 };
 
@@ -42,13 +46,46 @@ void GtkDisplayTest::SetUp() {
   ASSERT_TRUE(display.gtk_ready) << "GTK did not open " << display.server.name();
 }
 
-void RunMainLoopFor(int ms) {
-  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(ms) * 1000;
-  while (g_get_monotonic_time() < end) {
+bool RunMainLoopUntil(const std::function<bool()>& reached, int bound_ms) {
+  const gint64 end = g_get_monotonic_time() + static_cast<gint64>(bound_ms) * 1000;
+  while (!reached()) {
+    if (g_get_monotonic_time() >= end) return false;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     gdk_display_sync(gdk_display_get_default());
     g_usleep(5000);
   }
+  return true;
+}
+
+namespace {
+
+void CountPaint(GdkFrameClock* /*clock*/, gpointer data) { ++*static_cast<int*>(data); }
+
+}  // namespace
+
+bool WaitUntilFocusedAndDrawn(GtkWindow* window) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  // GDK learns of the map from the server's MapNotify; only a window the server shows can take
+  // the keyboard.
+  const bool shown = RunMainLoopUntil([widget] {
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    return gdk_window != nullptr &&
+           (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+  });
+  if (!shown) return false;
+  gdk_window_focus(gtk_widget_get_window(widget), GDK_CURRENT_TIME);
+  if (!RunMainLoopUntil([window] { return gtk_window_is_active(window) != FALSE; })) return false;
+  // A frame drawn from now on shows the window as it is with the keyboard (the frame clock's
+  // after-paint comes once GTK has drawn it); the sync waits until the server holds it.
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (clock == nullptr) return false;
+  int painted = 0;
+  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(CountPaint), &painted);
+  gtk_widget_queue_draw(widget);
+  const bool drawn = RunMainLoopUntil([&painted] { return painted > 0; });
+  g_signal_handler_disconnect(clock, handler);
+  gdk_display_sync(gtk_widget_get_display(widget));
+  return drawn;
 }
 
 GdkPixbuf* GrabWidget(GtkWidget* widget) {

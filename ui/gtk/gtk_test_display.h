@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <functional>
+
 namespace morvale::testing {
 
 class GtkDisplayTest : public ::testing::Test {
@@ -15,8 +17,19 @@ class GtkDisplayTest : public ::testing::Test {
   void SetUp() override;
 };
 
-// Runs GTK's main loop for about `ms` milliseconds, so what was asked for is mapped and drawn.
-void RunMainLoopFor(int ms);
+// The bound of each wait for a state a test expects (a window mapped, given the keyboard, drawn):
+// generous, since a loaded machine takes seconds where a quiet one takes milliseconds.
+constexpr int kStateWaitMs = 30000;
+
+// Runs GTK's main loop until `reached()` is true, or until `bound_ms` of the wall clock have
+// passed; returns whether it was reached.
+bool RunMainLoopUntil(const std::function<bool()>& reached, int bound_ms = kStateWaitMs);
+
+// Waits until the X server has mapped `window`'s toplevel and given it the keyboard, as a window
+// manager gives it to a new window (a bare X server leaves it where the pointer is), and GTK has
+// then drawn it once more and the server holds what it drew. False when that did not come within
+// the bounds.
+bool WaitUntilFocusedAndDrawn(GtkWindow* window);
 
 // The pixels `widget` shows on the screen now, read back from the X server. Returns a new pixbuf,
 // or nullptr when the widget is not on the screen.

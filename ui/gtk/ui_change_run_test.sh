@@ -114,16 +114,23 @@ wait_box() {
 command1_x=$(ui_twips $((1800 + 2895 / 2)) 96)
 command1_y=$(ui_twips $((1680 + 735 / 2)) 96)
 
-# click_command1_beside BOX: clicks that point of Command1, which BOX must leave uncovered.
+# click_command1_beside BOX: clicks that point of Command1 once BOX, just moved aside, leaves it
+# uncovered (the X server and the window manager carry the move out at their own time).
 click_command1_beside() {
-  local bw bh bx by mw mh mx my left right top bottom
-  read -r bw bh bx by < <(ui_geometry "$1")
-  read -r left right top bottom < <(ui_frame_extents "$1")
-  read -r mw mh mx my < <(ui_geometry "$main")
-  if [ $((mx + command1_x)) -ge $((bx - left)) ] && [ $((mx + command1_x)) -lt $((bx + bw + right)) ] &&
-    [ $((my + command1_y)) -ge $((by - top)) ] && [ $((my + command1_y)) -lt $((by + bh + bottom)) ]; then
-    ui_fail "the box covers Command1 at $command1_x,$command1_y (box ${bw}x${bh}+$bx+$by, window ${mw}x${mh}+$mx+$my)"
-  fi
+  local bw bh bx by mw mh mx my left right top bottom deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
+  while :; do
+    read -r bw bh bx by < <(ui_geometry "$1")
+    read -r left right top bottom < <(ui_frame_extents "$1")
+    read -r mw mh mx my < <(ui_geometry "$main")
+    if [ $((mx + command1_x)) -lt $((bx - left)) ] || [ $((mx + command1_x)) -ge $((bx + bw + right)) ] ||
+      [ $((my + command1_y)) -lt $((by - top)) ] || [ $((my + command1_y)) -ge $((by + bh + bottom)) ]; then
+      break
+    fi
+    ui_before "$deadline" ||
+      ui_fail "the box still covers Command1 at $command1_x,$command1_y after $UI_WAIT_SECONDS s (box ${bw}x${bh}+$bx+$by, window ${mw}x${mh}+$mx+$my)"
+    sleep 0.1
+  done
   ui_click "$main" "$command1_x" "$command1_y"
 }
 
@@ -160,12 +167,13 @@ ui_screenshot success "$success"
 # the window goes to the box, as on Windows, and closes it, and starts nothing either.
 xdotool windowmove "$success" 600 560
 click_command1_beside "$success"
-sleep 0.3
+# What must not come is given a short while to show itself.
+sleep 1
 ui_window_shown "$confirm_title" && ui_fail "the disabled window took the click"
 ui_window_shown "$success_title" || ui_fail "a click on the disabled window closed the success box"
 ui_keys "$main" Return
 ui_wait_gone "$success_title"
-sleep 0.3
+sleep 1
 ui_window_shown "$confirm_title" && ui_fail "the disabled window took Enter"
 expect_files expected
 echo "ok: after OK each file differs only in its two Unit lines"

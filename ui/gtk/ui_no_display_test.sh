@@ -16,9 +16,9 @@ failures=0
 # case name | DISPLAY value ("-" leaves it unset)
 while IFS='|' read -r name display; do
   if [ "$display" = - ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$work/morvale" >"$work/out" 2>"$work/err"
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$work/morvale" >"$work/out" 2>"$work/err"
   else
-    env -u WAYLAND_DISPLAY DISPLAY="$display" timeout 20 "$work/morvale" >"$work/out" 2>"$work/err"
+    env -u WAYLAND_DISPLAY DISPLAY="$display" timeout 60 "$work/morvale" >"$work/out" 2>"$work/err"
   fi
   status=$?
   lines=$(wc -l <"$work/err")

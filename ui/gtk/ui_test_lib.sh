@@ -3,7 +3,10 @@
 # a private Xvfb (and, for the runs under a window manager, xfwm4 on it), wait for windows, send
 # keys, take screenshots. Sourced by the ui_*_test.sh scripts.
 #
-# Every wait is bounded and fails in the test's own shell, naming what it waited for. Functions
+# Every wait is for a state (a server taking connections, the window manager naming itself, a
+# window shown, drawn or gone, a program ended), bounded by the wall clock, and fails in the test's
+# own shell, naming what it waited for. The bounds of what must come are generous and each wait's
+# own: a machine with two loaded cores takes seconds where a quiet one takes a tenth. Functions
 # that find something set a variable (UI_WINDOW, UI_FOUND, UI_STATUS) instead of printing it, so
 # that no failure is lost inside a $(...) subshell. Everything started here is stopped by its PID,
 # and the work folder removed, when the test ends: normally, on a failure, on SIGTERM, SIGINT or
@@ -13,8 +16,12 @@
 # shellcheck source-path=SCRIPTDIR source=../../scripts/xvfb.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
-UI_WAIT_SECONDS=${UI_WAIT_SECONDS:-15}
-UI_TEST_SECONDS=${UI_TEST_SECONDS:-100}
+# The bound of each wait for the display and the window manager to start.
+UI_START_SECONDS=${UI_START_SECONDS:-60}
+# The bound of each wait for a window or box to appear, be drawn or go, and for a program to end.
+UI_WAIT_SECONDS=${UI_WAIT_SECONDS:-60}
+# The whole test's bound, below CTest's time-out (300 s).
+UI_TEST_SECONDS=${UI_TEST_SECONDS:-280}
 UI_PIDS=()
 # What the finding functions set, for the test that sources this file.
 # shellcheck disable=SC2034
@@ -152,7 +159,7 @@ ui_options() {
 # Starts Xvfb on a free display and exports DISPLAY; with --wm, also the window manager. The
 # pointer is put in a corner, away from where windows open.
 ui_start_display() {
-  start_xvfb "$UI_WORK" 1024x768 "$UI_WAIT_SECONDS" || ui_fail "Xvfb did not start"
+  start_xvfb "$UI_WORK" 1024x768 "$UI_START_SECONDS" || ui_fail "Xvfb did not start within $UI_START_SECONDS s"
   unset WAYLAND_DISPLAY
   # No accessibility bus here; without this GTK warns on every start.
   export NO_AT_BRIDGE=1
@@ -164,13 +171,13 @@ ui_start_display() {
 # it then names itself in the root window's _NET_SUPPORTING_WM_CHECK.
 ui_start_wm() {
   local deadline
-  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
+  deadline=$(ui_deadline "$UI_START_SECONDS")
   dbus-run-session -- xfwm4 --compositor=off >"$UI_WORK/wm.log" 2>&1 &
   UI_WM_PID=$!
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     if ! ui_before "$deadline" || ! kill -0 "$UI_WM_PID" 2>/dev/null; then
       cat "$UI_WORK/wm.log" >&2
-      ui_fail "the window manager xfwm4 did not start within $UI_WAIT_SECONDS s"
+      ui_fail "the window manager xfwm4 did not start within $UI_START_SECONDS s"
     fi
     sleep 0.1
   done
@@ -192,14 +199,15 @@ ui_launch() {
 # xdotool dies on an X error when a window it walks vanishes meanwhile; such a search is repeated,
 # not taken as "none".
 ui_search() {
-  local title=$1 pid attempt ids id
+  local title=$1 pid deadline ids id
   UI_FOUND=
   for pid in "${UI_PIDS[@]}"; do
     kill -0 "$pid" 2>/dev/null || continue
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    deadline=$(ui_deadline "$UI_WAIT_SECONDS")
+    while :; do
       ids=$(xdotool search --onlyvisible --pid "$pid" 2>"$UI_WORK/xdotool.err")
       grep -q 'X Error' "$UI_WORK/xdotool.err" || break
-      [ "$attempt" -lt 10 ] || ui_fail "xdotool kept failing: $(cat "$UI_WORK/xdotool.err")"
+      ui_before "$deadline" || ui_fail "xdotool kept failing for $UI_WAIT_SECONDS s: $(cat "$UI_WORK/xdotool.err")"
       sleep 0.05
     done
     for id in $ids; do
@@ -266,23 +274,24 @@ ui_stop() {
 # Sends KEYS to window WINDOW. Without a window manager the keyboard follows the pointer, so the
 # pointer is put over the window first, and back in its corner afterwards (a window under it would
 # have the keyboard, and draw its focus mark, when the next one opens); under a window manager the
-# window is given the keyboard directly.
+# window is given the keyboard directly. Either way the keys go only once the X server has the
+# pointer there or the focus on the window (--sync).
 ui_keys() {
   local window=$1
   shift
   if [ -n "$UI_WM" ]; then
-    xdotool windowfocus "$window"
+    xdotool windowfocus --sync "$window"
     xdotool key --delay 50 "$@"
   else
-    xdotool mousemove --window "$window" 5 5
+    xdotool mousemove --sync --window "$window" 5 5
     xdotool key --delay 50 "$@"
-    xdotool mousemove 1023 767
+    xdotool mousemove --sync 1023 767
   fi
 }
 
-# Clicks the left button at X,Y inside WINDOW.
+# Clicks the left button at X,Y inside WINDOW, once the pointer is there.
 ui_click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
 }
 
 # Prints "WIDTH HEIGHT X Y" of WINDOW as the X server has it.
@@ -303,37 +312,60 @@ ui_frame_extents() {
   fi
 }
 
-# Saves the screen to $ARTIFACTS/NAME.png, and the part showing WINDOW, with the window manager's
-# frame where there is one, to NAME-window.png.
-ui_screenshot() {
-  local name=$1 window=${2:-} w h x y left right top bottom
-  # The window manager draws the frame after the window shows.
-  [ -n "$UI_WM" ] && sleep 0.3
-  import -window root "$ARTIFACTS/$name.png"
-  if [ -n "$window" ]; then
-    read -r w h x y < <(ui_geometry "$window")
-    read -r left right top bottom < <(ui_frame_extents "$window")
-    convert "$ARTIFACTS/$name.png" \
-      -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" +repage \
-      "$ARTIFACTS/$name-window.png"
-  fi
+# ui_drawn_picture GEOMETRY FILE WHAT: saves the part GEOMETRY (WxH+X+Y) of the screen to FILE once
+# it is drawn: not one flat colour (a mapped window shows its background until the toolkit's first
+# frame) and the same in two pictures 0.25 s apart (the toolkit fades state changes in over a few
+# frames). Fails, naming WHAT, when that does not come within UI_WAIT_SECONDS.
+ui_drawn_picture() {
+  local geometry=$1 file=$2 what=$3 deadline
+  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
+  import -window root -crop "$geometry" +repage "$file"
+  while :; do
+    sleep 0.25
+    import -window root -crop "$geometry" +repage "$UI_WORK/settling.png"
+    if [ "$(compare -metric AE "$file" "$UI_WORK/settling.png" null: 2>&1)" = 0 ] &&
+      [ "$(convert "$file" -format '%k' info:)" -gt 1 ]; then
+      return 0
+    fi
+    mv "$UI_WORK/settling.png" "$file"
+    ui_before "$deadline" || ui_fail "$what was not drawn, or kept changing, for $UI_WAIT_SECONDS s"
+  done
 }
 
-# Saves what WINDOW's client area shows to FILE (no frame), for comparing two runs, once it has
-# settled: the toolkit fades state changes in over a few frames, so pictures are taken 0.1 s apart
-# until two in a row are the same.
-ui_client_picture() {
-  local window=$1 file=$2 w h x y deadline
+# Waits until the window manager has framed WINDOW (it names the frame's widths in
+# _NET_FRAME_EXTENTS); at once without a window manager.
+ui_wait_framed() {
+  local window=$1 deadline
+  [ -n "$UI_WM" ] || return 0
   deadline=$(ui_deadline "$UI_WAIT_SECONDS")
-  read -r w h x y < <(ui_geometry "$window")
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$file"
-  while :; do
+  until xprop -id "$window" -notype _NET_FRAME_EXTENTS 2>/dev/null | grep -q '^_NET_FRAME_EXTENTS = '; do
+    ui_before "$deadline" || ui_fail "the window manager did not frame $window within $UI_WAIT_SECONDS s"
     sleep 0.1
-    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$UI_WORK/settling.png"
-    [ "$(compare -metric AE "$file" "$UI_WORK/settling.png" null: 2>&1)" = 0 ] && return 0
-    mv "$UI_WORK/settling.png" "$file"
-    ui_before "$deadline" || ui_fail "window $window kept changing for $UI_WAIT_SECONDS s"
   done
+}
+
+# Saves the screen to $ARTIFACTS/NAME.png, and the part showing WINDOW, with the window manager's
+# frame where there is one, to NAME-window.png, once that part is drawn.
+ui_screenshot() {
+  local name=$1 window=${2:-} w h x y left right top bottom
+  if [ -n "$window" ]; then
+    # The client area first: the frame around it is drawn by the window manager, at its own time.
+    ui_client_picture "$window" "$UI_WORK/client.png"
+    ui_wait_framed "$window"
+    read -r w h x y < <(ui_geometry "$window")
+    read -r left right top bottom < <(ui_frame_extents "$window")
+    ui_drawn_picture "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" \
+      "$ARTIFACTS/$name-window.png" "window $window with its frame"
+  fi
+  import -window root "$ARTIFACTS/$name.png"
+}
+
+# Saves what WINDOW's client area shows to FILE (no frame), for comparing two runs or reading its
+# ink, once it is drawn (ui_drawn_picture).
+ui_client_picture() {
+  local window=$1 file=$2 w h x y
+  read -r w h x y < <(ui_geometry "$window")
+  ui_drawn_picture "${w}x${h}+${x}+${y}" "$file" "window $window"
 }
 
 # True when the pictures FILE1 and FILE2 have the same size and pixels. When they differ, both

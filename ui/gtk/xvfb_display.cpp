@@ -13,7 +13,7 @@ namespace morvale::testing {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+constexpr int kStartTimeoutMs = 60000;  // generous: a loaded machine starts it slowly
 
 bool OnPath(const std::string& program) {
   const char* path = getenv("PATH");

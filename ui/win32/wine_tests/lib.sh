@@ -16,10 +16,13 @@ main_title=消費税率１０％コンバートツール
 failures=0
 cleanups=()
 # No wait here is a fixed time, which a loaded machine can exceed: each ends when what it waits for
-# is there, fails at once when the program it waits on has ended, and otherwise runs at most to the
-# test's own deadline. Past it the test fails by itself, naming what it waited for, well before
-# CTest's time-out (180 s) would kill it and its clean-up with it.
-test_deadline=$((SECONDS + ${MORVALE_TEST_SECONDS:-150}))
+# is there, fails at once when the program it waits on has ended, and otherwise runs for a bound of
+# its own by the wall clock (MORVALE_WAIT_SECONDS), generous since two loaded cores take seconds
+# where a quiet machine takes a tenth, and never past the test's own deadline. Past either the test
+# fails by itself, naming what it waited for, well before CTest's time-out (300 s) would kill it
+# and its clean-up with it.
+wait_seconds=${MORVALE_WAIT_SECONDS:-60}
+test_deadline=$((SECONDS + ${MORVALE_TEST_SECONDS:-270}))
 
 skip() {
   echo "SKIP: $*"
@@ -79,7 +82,7 @@ make_tmp() {
 
 start_display() {
   local started=0
-  start_xvfb "$tmp" 1280x1024 10 || started=1
+  start_xvfb "$tmp" 1280x1024 "$wait_seconds" || started=1
   cleanups+=("kill $XVFB_PID")
   [ "$started" -eq 0 ] || setup_failed "Xvfb did not start"
 }
@@ -155,8 +158,8 @@ program_running() {
 program_ended() { ! program_running; }
 
 # wait_until WHAT COMMAND...: runs COMMAND until it succeeds. False, saying so, when the program
-# ended first (unless COMMAND waits for just that); at the test's deadline the test fails, naming
-# WHAT, and ends.
+# ended first (unless COMMAND waits for just that); after wait_seconds, or at the test's deadline,
+# the test fails, naming WHAT, and ends.
 wait_until() {
   local what=$1 started=$SECONDS
   shift
@@ -165,8 +168,8 @@ wait_until() {
       echo "wait: no $what: the program ended (exit status $exit_status) after $((SECONDS - started)) s" >&2
       return 1
     fi
-    if [ "$SECONDS" -ge "$test_deadline" ]; then
-      fail "no $what within the test's time ($((SECONDS - started)) s waited)"
+    if [ $((SECONDS - started)) -ge "$wait_seconds" ] || [ "$SECONDS" -ge "$test_deadline" ]; then
+      fail "no $what within $((SECONDS - started)) s"
       finish
     fi
     sleep 0.1
@@ -236,12 +239,15 @@ time_left() {
 x() { timeout "$(time_left)" "$@"; }
 
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).
-# xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated.
+# xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated,
+# for at most wait_seconds.
 x_window() {
-  local _ ids
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
+  local ids started=$SECONDS
+  while :; do
     ids=$(x xdotool search --onlyvisible --name "^$1\$" 2>"$tmp/xdotool.err")
     grep -q 'X Error' "$tmp/xdotool.err" || break
+    [ $((SECONDS - started)) -lt "$wait_seconds" ] || break
+    sleep 0.05
   done
   printf '%s\n' "$ids" | head -n1
 }
@@ -253,12 +259,17 @@ x_geometry() {
          /Height:/ {h=$NF} END { if (w != "") print w "x" h "+" x "+" y }'
 }
 
-# screen_settled GEOMETRY: true once two pictures of GEOMETRY in a row are the same, so the
+# screen_settled GEOMETRY: true once two pictures of GEOMETRY in a row, 0.25 s apart, are the same
+# and not one flat colour (the black of the screen, or a background not yet drawn on), so the
 # picture kept is of the finished drawing; the last one is in $tmp/shot.ppm.
 screen_settled() {
-  [ -f "$tmp/shot.ppm" ] && mv "$tmp/shot.ppm" "$tmp/shot-before.ppm"
+  if [ -f "$tmp/shot.ppm" ]; then
+    mv "$tmp/shot.ppm" "$tmp/shot-before.ppm"
+    sleep 0.25
+  fi
   x import -window root -crop "$1" +repage "$tmp/shot.ppm" 2>/dev/null || return 1
-  [ -f "$tmp/shot-before.ppm" ] && cmp -s "$tmp/shot.ppm" "$tmp/shot-before.ppm"
+  [ -f "$tmp/shot-before.ppm" ] && cmp -s "$tmp/shot.ppm" "$tmp/shot-before.ppm" &&
+    [ "$(x convert "$tmp/shot.ppm" -format '%k' info:)" -gt 1 ]
 }
 
 # shoot FILE_NAME NAME: a picture of the window titled NAME, cut from the screen once it is still.
