@@ -61,9 +61,10 @@ struct IniFile {
 // part of its character. A relative name stays relative to the current folder. Null gives "".
 std::string NativeFileName(const char* file_name);
 
-// Reads `path` whole. A missing file, or one that is not a regular file or cannot be read, gives
-// no text (state says which).
-IniFile LoadIniFile(IniFileOps& ops, const std::string& path);
+// Reads `path` whole (and, when `attributes` is not null, its attributes from the same
+// descriptor). A missing file, or one that is not a regular file, is too large, is named through
+// another user's link or cannot be read, gives no text (state says which).
+IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes = nullptr);
 
 // How the file layer's last write went, for diagnostics and tests.
 enum class WritePath { kNone, kReplace, kInPlace };

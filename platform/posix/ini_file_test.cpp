@@ -319,13 +319,15 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
     const fs::path file = dir.Write("a.ini", content);
     FileBytes bytes;
     struct stat st = {};
-    ASSERT_EQ(PosixIniFileOps().ReadWholeFileBytes(file, &bytes, &st), ReadResult::kOk) << size;
+    ASSERT_EQ(PosixIniFileOps().ReadWholeFileBytes(file, &bytes, &st, nullptr), ReadResult::kOk)
+        << size;
     EXPECT_TRUE(bytes.view() == content) << size;
     EXPECT_EQ(st.st_size, static_cast<off_t>(size));
     // The faulty layer forwards the read whole, and records it.
     FaultyFileOps forwarding;
     FileBytes forwarded;
-    ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st), ReadResult::kOk) << size;
+    ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st, nullptr), ReadResult::kOk)
+        << size;
     EXPECT_TRUE(forwarded.view() == content) << size;
     ASSERT_EQ(forwarding.calls().size(), 1u) << size;
     EXPECT_EQ(forwarding.calls()[0].step, Step::kReadOld) << size;
@@ -333,9 +335,10 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
   FileBytes none;
   struct stat st = {};
   TempDir dir;
-  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path() / "missing.ini", &none, &st),
+  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path() / "missing.ini", &none, &st, nullptr),
             ReadResult::kMissing);
-  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path(), &none, &st), ReadResult::kRefused);
+  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path(), &none, &st, nullptr),
+            ReadResult::kRefused);
 }
 
 }  // namespace
