@@ -46,7 +46,7 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-constexpr std::string_view kSecret = "[Unit]\r\nExciseTax=SECRET\r\n";
+constexpr std::string_view kSecret = "[Unit]\r\nExciseTax=1.08\r\nPassword=SECRET\r\n";
 constexpr std::string_view kOwn = "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n";
 
 // An id that no account and no group of this machine has, from `from` on.
@@ -141,7 +141,7 @@ class SharedFolderDrill : public ::testing::Test {
     EXPECT_EQ(ReadFileBytes(victim_), kSecret) << label;
     struct stat st = {};
     ASSERT_EQ(stat(victim_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u) << label;
+    EXPECT_EQ(st.st_mode & 07777, victim_mode_) << label;
     EXPECT_EQ(st.st_uid, 0u) << label;
   }
 
@@ -149,6 +149,7 @@ class SharedFolderDrill : public ::testing::Test {
   fs::path secret_ = dir_.path() / "secret";
   fs::path shared_ = dir_.path() / "shared";
   fs::path victim_;
+  mode_t victim_mode_ = 0600;
   uid_t attacker_ = 0;
   uid_t writer_ = 0;
 };
@@ -203,9 +204,12 @@ TEST_F(SharedFolderDrill, ChangeRunNamesTheFileBehindAnotherUsersLink) {
 TEST_F(SharedFolderDrill, NameSwappedUnderAWriteLeaksNothing) {
   constexpr int kRounds = 400;
   const fs::path name = shared_ / "sysdat.ini";
+  victim_mode_ = 0640;  // readable through an access list that grants the attacker
+  chmod(victim_.c_str(), victim_mode_);
   File(name, kOwn, 0644, attacker_);
-  int ready[2];
+  int ready[2], leaked[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe2(leaked, O_NONBLOCK), 0);
   const pid_t swapper = fork();
   if (swapper == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -213,7 +217,20 @@ TEST_F(SharedFolderDrill, NameSwappedUnderAWriteLeaksNothing) {
     const std::string link = (shared_ / ".link").string();
     const std::string own = (shared_ / ".own").string();
     (void)!write(ready[1], "R", 1);
+    // Before each swap the attacker looks at what the name holds: root's bytes they can read, or
+    // a file of root's (the victim's owner: none of the attacker's own files is root's, and a
+    // write keeps a file's owner), is a copy of root's file in their folder, reported through the
+    // pipe.
+    const auto look = [&] {
+      struct stat st = {};
+      if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0) {
+        (void)!write(leaked[1], "C", 1);
+      } else if (BytesNotFollowing(name).find("SECRET") != std::string::npos) {
+        (void)!write(leaked[1], "L", 1);
+      }
+    };
     for (;;) {
+      look();
       unlink(link.c_str());
       if (symlink(victim_.c_str(), link.c_str()) == 0) rename(link.c_str(), name.c_str());
       const int fd = open(own.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
@@ -223,15 +240,17 @@ TEST_F(SharedFolderDrill, NameSwappedUnderAWriteLeaksNothing) {
                                 ~0u, 0x10 | 4 << 16, ~0u, 0x20,           ~0u};
         fsetxattr(fd, "system.posix_acl_access", acl, sizeof(acl), 0);
         close(fd);
+        look();
         rename(own.c_str(), name.c_str());
       }
     }
   }
   close(ready[1]);
+  close(leaked[1]);
   char r = 0;
   ASSERT_EQ(read(ready[0], &r, 1), 1);
   close(ready[0]);
-  int written = 0, refused = 0, leaks = 0;
+  int written = 0, refused = 0, leaks = 0, victim_writes = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string value = "1." + std::to_string(round);
     if (Write(name, value.c_str()) == 1) {
@@ -245,16 +264,24 @@ TEST_F(SharedFolderDrill, NameSwappedUnderAWriteLeaksNothing) {
       ADD_FAILURE() << "round " << round << ": " << holding.front() << " holds root's bytes";
     }
     if (ReadFileBytes(victim_) != kSecret) {
+      ++victim_writes;
       ADD_FAILURE() << "round " << round << ": root's file was written";
-      break;
+      WriteFileBytes(victim_, kSecret);  // and on, to see whether bytes leak as well
     }
   }
   kill(swapper, SIGKILL);
   waitpid(swapper, nullptr, 0);
+  int read_by_attacker = 0;
+  for (char c; read(leaked[0], &c, 1) == 1;) ++read_by_attacker;
+  close(leaked[0]);
+  leaks += read_by_attacker;
   ExpectVictimIntact("after the swaps");
-  std::printf("shared-folder drill, swapped name: %d rounds, %d written, %d refused, %d leaked\n",
-              kRounds, written, refused, leaks);
+  std::printf(
+      "shared-folder drill, swapped name: %d rounds, %d written, %d refused, root's bytes seen "
+      "in the folder %d times (%d by the attacker), root's file written %d times\n",
+      kRounds, written, refused, leaks, read_by_attacker, victim_writes);
   EXPECT_EQ(leaks, 0);
+  EXPECT_EQ(victim_writes, 0);
 }
 
 // A device (and a fifo) named by root's own link, and by its own name: the reads give the
