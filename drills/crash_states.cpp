@@ -66,7 +66,8 @@ class Disk {
         if (Inode* inode = FileOf(e.fd)) Resize(*inode, static_cast<size_t>(e.length));
         break;
       case Sys::kAllocate:
-        if (Inode* inode = FileOf(e.fd)) {
+        // Reserved room beyond the end (FALLOC_FL_KEEP_SIZE) changes no byte and no length.
+        if (Inode* inode = e.keep_size ? nullptr : FileOf(e.fd)) {
           const size_t end = static_cast<size_t>(e.offset + e.length);
           if (end > inode->current.size()) Resize(*inode, end);
         }

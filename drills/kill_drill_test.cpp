@@ -4,8 +4,10 @@
 // temporary file left by the kill must carry the engine's own name, which the system-file pattern
 // never matches and the start-up discovery never lists. Half the kills are made with stale
 // temporary files of earlier crashes beside the file, which must neither disturb the write nor be
-// listed. The kill delays are drawn over several whole writes, folder flush included, from a seed
-// taken from the clock (MORVALE_KILL_SEED repeats one) and printed.
+// listed, and the first write that completes after they were put there must have removed them
+// (while it held the folder's writers' lock no other writer could be using one). The kill delays
+// are drawn over several whole writes, folder flush included, from a seed taken from the clock
+// (MORVALE_KILL_SEED repeats one) and printed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +45,9 @@ struct Figures {
   int old_state = 0;  // the write in flight had not replaced the file
   int new_state = 0;  // it had, but the child was killed before it said so
   int damaged = 0;
-  int leftovers = 0;   // temporary files a kill left behind
-  int with_stale = 0;  // kills made with stale temporary files present
+  int leftovers = 0;      // temporary files a kill left behind
+  int with_stale = 0;     // kills made with stale temporary files present
+  int stale_removed = 0;  // of them, kills after a completed write found the stale files gone
   uint64_t writes = 0;
 };
 
@@ -153,6 +157,13 @@ class KillDrill {
       return;
     }
     EXPECT_EQ(ReadTaxKeys(file_), KillStateAfter(state_)) << "read back after write " << state_;
+    if (!stale_.empty() && completed > 0) {
+      const auto listing = Listing(file_.parent_path());
+      const bool any_left = std::any_of(listing.begin(), listing.end(),
+                                        [&](const std::string& n) { return stale_.count(n) != 0; });
+      EXPECT_FALSE(any_left) << "a stale temporary file outlived write " << state_;
+      if (!any_left) ++figures_.stale_removed;
+    }
     CheckLeftovers();
   }
 
@@ -209,10 +220,12 @@ TEST(KillDrill, EveryKillLeavesTheOldOrTheNewFileWhole) {
     }
     const Figures& f = drill.figures();
     std::printf(
-        "kill drill, %zu-byte file: kills %d (%d with stale temporary files), old %d, new %d, "
-        "damaged %d, temporary files left %d, writes completed %llu, one write about %lld us\n",
-        size, f.kills, f.with_stale, f.old_state, f.new_state, f.damaged, f.leftovers,
-        static_cast<unsigned long long>(f.writes), static_cast<long long>(per_write.count()));
+        "kill drill, %zu-byte file: kills %d (%d with stale temporary files, removed by a write "
+        "%d times), old %d, new %d, damaged %d, temporary files left %d, writes completed %llu, "
+        "one write about %lld us\n",
+        size, f.kills, f.with_stale, f.stale_removed, f.old_state, f.new_state, f.damaged,
+        f.leftovers, static_cast<unsigned long long>(f.writes),
+        static_cast<long long>(per_write.count()));
     const std::string tag = "size" + std::to_string(size);
     ::testing::Test::RecordProperty(tag + "_kills", f.kills);
     ::testing::Test::RecordProperty(tag + "_damaged", f.damaged);

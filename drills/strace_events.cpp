@@ -157,6 +157,7 @@ Recording ParseRecording(std::string_view text) {
     } else if (name == "fallocate" && a.size() >= 4) {
       e.sys = Sys::kAllocate;
       e.fd = static_cast<int>(Number(a[0]));
+      e.keep_size = a[1].find("FALLOC_FL_KEEP_SIZE") != std::string_view::npos;
       e.offset = Number(a[2]);
       e.length = Number(a[3]);
     } else if (name == "fsync" || name == "fdatasync") {

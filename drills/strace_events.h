@@ -15,7 +15,7 @@ enum class Sys {
   kWrite,      // fd, data: at the descriptor's offset
   kPwrite,     // fd, data, offset
   kTruncate,   // fd, length
-  kAllocate,   // fd, offset, length
+  kAllocate,   // fd, offset, length, keep_size
   kFsync,      // fd
   kFdatasync,  // fd
   kRename,     // path -> path2
@@ -32,7 +32,8 @@ struct SysEvent {
   std::string data;
   int64_t offset = 0, length = 0;
   bool create = false, truncate = false, directory = false, writable = false;
-  size_t line = 0;  // in the recording, from 1
+  bool keep_size = false;  // kAllocate with FALLOC_FL_KEEP_SIZE: the length stays
+  size_t line = 0;         // in the recording, from 1
 };
 
 struct Recording {

@@ -100,18 +100,18 @@ uint32_t ParseInt(std::string_view value) {
     ++pos;
   }
   uint32_t base = 10;
+  // Windows behaviour LowerCasePrefixesOnly: the prefixes are "0x", "0o" and "0b"; "0X1A" is the
+  // number 0 followed by text, as the conversion Windows documents names the prefixes in lower
+  // case only (and the hexadecimal digits in both).
   if (pos + 1 < value.size() && value[pos] == '0') {
     switch (value[pos + 1]) {
       case 'x':
-      case 'X':
         base = 16;
         break;
       case 'o':
-      case 'O':
         base = 8;
         break;
       case 'b':
-      case 'B':
         base = 2;
         break;
       default:

@@ -40,8 +40,8 @@ uint32_t ListSection(std::string_view text, std::string_view section, char* buff
 
 // GetPrivateProfileIntA's reading of a value: control characters and spaces (0x01-0x20) skipped,
 // an optional sign, then digits up to the first byte that cannot continue them, in 32-bit
-// arithmetic that wraps around. "0x" reads hexadecimal, "0o" octal and "0b" binary, in either
-// case. A value without digits gives 0.
+// arithmetic that wraps around. "0x" reads hexadecimal, "0o" octal and "0b" binary, in lower case
+// only ("0X1A" is 0); hexadecimal digits in either case. A value without digits gives 0.
 uint32_t ParseInt(std::string_view value);
 
 }  // namespace morvale::ini

@@ -289,9 +289,15 @@ TEST(IniReadTest, IntegersAsWindowsReadsThem) {
       {"abc", 0},
       {"-", 0},
       {"0x1A", 26},
-      // Undecided, kept: Windows' documentation and record of its conversion name the lower-case
-      // prefixes only, and no record of GetPrivateProfileInt has a capital one.
-      {"0X1a", 26},
+      {"0x1a", 26},
+      // Windows behaviour LowerCasePrefixesOnly: Windows' documentation and record of its
+      // conversion name the lower-case prefixes only; a capital one ends the number at its 0.
+      {"0X1A", 0},
+      {"0X1a", 0},
+      {"0O17", 0},
+      {"0B101", 0},
+      {"-0X10", 0},
+      {"7X1", 7},
       {"-0x10", 4294967280u},
       {"0xZ", 0},
       {"0o17", 15},

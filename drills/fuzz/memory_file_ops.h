@@ -24,10 +24,11 @@ class MemoryFileOps : public ini::IniFileOps {
   // How many times a new file was put in place.
   int replacements() const { return replacements_; }
 
-  ini::ReadResult ReadWholeFileBytes(const std::string&, ini::FileBytes* bytes,
-                                     struct stat* status) override {
+  ini::ReadResult ReadWholeFileBytes(const std::string&, ini::FileBytes* bytes, struct stat* status,
+                                     ini::Attributes* attributes) override {
     if (!exists_) return ini::ReadResult::kMissing;
-    bytes->Assign(bytes_);
+    if (!bytes->Assign(bytes_)) return ini::ReadResult::kRefused;
+    if (attributes != nullptr) *attributes = {};
     *status = {};
     status->st_mode = S_IFREG | mode_;
     status->st_uid = geteuid();
@@ -59,10 +60,8 @@ class MemoryFileOps : public ini::IniFileOps {
   // steps of a write in place are never taken (they refuse, so that taking one shows as a 0).
   int LockFolder(const std::string&, std::chrono::milliseconds) override { return kLock; }
   void Unlock(int) override {}
-  bool ReadAttributes(const std::string&, ini::Attributes* attributes) override {
-    *attributes = {};
-    return true;
-  }
+  void RemoveStaleTemporaries(const std::string&, const std::string&) override {}
+  bool StillNames(const std::string&, const struct stat*) override { return true; }
   bool ChangeOwner(int fd, uid_t, gid_t) override { return fd == kDescriptor; }
   bool CopyAttributes(int fd, const ini::Attributes&) override { return fd == kDescriptor; }
   int OpenExisting(const std::string&, const struct stat&) override { return -1; }

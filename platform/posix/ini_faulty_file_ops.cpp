@@ -26,6 +26,8 @@ const char* StepName(Step step) {
       return "flush";
     case Step::kClose:
       return "close";
+    case Step::kCheckName:
+      return "check of the name";
     case Step::kRename:
       return "rename";
     case Step::kSyncFolder:
@@ -64,9 +66,16 @@ bool FaultyFileOps::Fails(Step step, std::string_view path) {
 }
 
 ReadResult FaultyFileOps::ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
-                                             struct stat* status) {
+                                             struct stat* status, Attributes* attributes) {
   if (Fails(Step::kReadOld, path)) return ReadResult::kRefused;
-  return real_.ReadWholeFileBytes(path, bytes, status);
+  const ReadResult result = real_.ReadWholeFileBytes(path, bytes, status, attributes);
+  // The attributes are read from the same descriptor as the bytes: a failing read of them is a
+  // list that could not be read.
+  if (result == ReadResult::kOk && attributes != nullptr && Fails(Step::kReadAttributes, path)) {
+    *attributes = {};
+    attributes->listed = false;
+  }
+  return result;
 }
 
 bool FaultyFileOps::ResolveLinks(const std::string& path, std::string* target) {
@@ -76,10 +85,6 @@ bool FaultyFileOps::ResolveLinks(const std::string& path, std::string* target) {
 int FaultyFileOps::LockFolder(const std::string& folder, std::chrono::milliseconds wait) {
   if (Fails(Step::kLock, folder)) return -1;
   return real_.LockFolder(folder, wait);
-}
-
-bool FaultyFileOps::ReadAttributes(const std::string& path, Attributes* attributes) {
-  return !Fails(Step::kReadAttributes, path) && real_.ReadAttributes(path, attributes);
 }
 
 int FaultyFileOps::CreateTemporary(const std::string& folder, const std::string& base,
@@ -116,6 +121,10 @@ bool FaultyFileOps::Close(int fd) {
   const bool closed = real_.Close(fd);
   if (fails) errno = error;
   return !fails && closed;
+}
+
+bool FaultyFileOps::StillNames(const std::string& path, const struct stat* expected) {
+  return !Fails(Step::kCheckName, path) && real_.StillNames(path, expected);
 }
 
 bool FaultyFileOps::Rename(const std::string& from, const std::string& to) {

@@ -31,6 +31,7 @@ enum class Step {
   kCopyPermissions,
   kSync,
   kClose,
+  kCheckName,  // StillNames: the name still names the file read, just before the rename
   kRename,
   kSyncFolder,
   kRemove,
@@ -43,9 +44,9 @@ enum class Step {
 
 // The steps of a replacement, in the order it takes them.
 inline constexpr Step kWriteSteps[] = {
-    Step::kCreateTemporary, Step::kWrite,           Step::kChangeOwner,
-    Step::kCopyAttributes,  Step::kCopyPermissions, Step::kSync,
-    Step::kClose,           Step::kRename,          Step::kSyncFolder};
+    Step::kCreateTemporary, Step::kWrite,     Step::kChangeOwner, Step::kCopyAttributes,
+    Step::kCopyPermissions, Step::kSync,      Step::kClose,       Step::kCheckName,
+    Step::kRename,          Step::kSyncFolder};
 
 // The steps of a write in place, in the order it takes them.
 inline constexpr Step kInPlaceSteps[] = {Step::kOpenExisting, Step::kAllocate, Step::kWriteAt,
@@ -74,12 +75,16 @@ class FaultyFileOps : public IniFileOps {
   // A failing read reports kRefused; a failing Write or WriteAt writes half its bytes first, as a
   // disk that fills up does; a failing Allocate makes half the room; a failing Close still
   // releases the descriptor, as close(2) does; a failing lock is one another writer held.
-  ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
-                                struct stat* status) override;
+  // The attributes, read with the bytes, fail as their own step (kReadAttributes).
+  ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes, struct stat* status,
+                                Attributes* attributes) override;
   bool ResolveLinks(const std::string& path, std::string* target) override;
   int LockFolder(const std::string& folder, std::chrono::milliseconds wait) override;
   void Unlock(int lock) override { real_.Unlock(lock); }
-  bool ReadAttributes(const std::string& path, Attributes* attributes) override;
+  // Forwarded, never failed or recorded: its failures are ignored by the write.
+  void RemoveStaleTemporaries(const std::string& folder, const std::string& base) override {
+    real_.RemoveStaleTemporaries(folder, base);
+  }
   int CreateTemporary(const std::string& folder, const std::string& base,
                       std::string* path) override;
   bool Write(int fd, std::string_view bytes) override;
@@ -88,6 +93,7 @@ class FaultyFileOps : public IniFileOps {
   bool CopyPermissions(int fd, mode_t mode) override;
   bool Sync(int fd) override;
   bool Close(int fd) override;
+  bool StillNames(const std::string& path, const struct stat* expected) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool SyncFolder(const std::string& folder) override;
   bool Remove(const std::string& path) override;

@@ -62,6 +62,8 @@ class FolderLock {
   bool usable() const {
     return fd_ >= 0 || error_ == ENOENT || error_ == ENOTDIR || error_ == EACCES;
   }
+  // True when the lock is held: no other writer of ours is writing in the folder.
+  bool held() const { return fd_ >= 0; }
 
  private:
   IniFileOps& ops_;
@@ -89,8 +91,8 @@ int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view o
         // that a failed call leaves what was there before.
         const char* ignored = nullptr;
         const bool put_back = identity.exists
-                                  ? ReplaceFile(ops, target, {old_bytes}, identity, &ignored) ==
-                                        WriteOutcome::kWritten
+                                  ? ReplaceFile(ops, target, {old_bytes}, identity, &ignored,
+                                                false) == WriteOutcome::kWritten
                                   : ops.Remove(target) && ops.SyncFolder(FolderOf(target));
         t_report.double_fault = !put_back;
         return 0;
@@ -138,10 +140,10 @@ std::string NativeFileName(const char* file_name) {
   return name;
 }
 
-IniFile LoadIniFile(IniFileOps& ops, const std::string& path) {
+IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes) {
   IniFile file;
   if (path.empty()) return file;
-  file.state = ops.ReadWholeFileBytes(path, &file.bytes, &file.status);
+  file.state = ops.ReadWholeFileBytes(path, &file.bytes, &file.status, attributes);
   if (file.state != ReadResult::kOk) {
     file.bytes.SetSize(0);
     return file;
@@ -164,7 +166,11 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   // Held from the read to the last flush, so that no other writer's read falls between them.
   const FolderLock lock(ops, FolderOf(target));
   if (!lock.usable()) return 0;
-  const IniFile file = LoadIniFile(ops, target);
+  // With the lock held no other writer of ours is between its temporary file and its rename:
+  // any temporary file of this file's is what a killed writer or a power cut left.
+  if (lock.held()) ops.RemoveStaleTemporaries(FolderOf(target), BaseOf(target));
+  Attributes attributes;
+  const IniFile file = LoadIniFile(ops, target, &attributes);
   const bool exists = file.state == ReadResult::kOk;
   if (file.state == ReadResult::kRefused) return 0;
   if (exists && IsReadOnly(ops, target, file.status)) return 0;
@@ -191,8 +197,10 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
     identity.status = file.status;
     identity.mode = file.status.st_mode;
     // A list that cannot be read at all is a failing disk; one attribute that cannot be read
-    // (complete false) sends the write in place, which keeps it.
-    if (!ops.ReadAttributes(target, &identity.attributes)) return 0;
+    // (complete false) sends the write in place, which keeps it. They were read from the
+    // descriptor that read the bytes and the status: all three describe one file.
+    if (!attributes.listed) return 0;
+    identity.attributes = std::move(attributes);
   } else {
     identity.mode = static_cast<mode_t>(0666 & ~CurrentUmask());
   }

@@ -10,26 +10,55 @@
 //    the file has more than one hard link, this process could not give a new file its owner, its
 //    group (a group the user is not a member of) or one of its attributes, or the folder refuses
 //    a new file (0555) or the rename (a sticky folder and another user's file). The existing file
-//    is opened (never created), room for any growth is made first (posix_fallocate, so that a full
-//    disk shows before a byte changes), everything from the first changed byte on is written in
-//    one pwrite, the file is cut to its new length and flushed (fdatasync).
+//    is opened (never created, never through a link), room for any growth is reserved first
+//    without changing the file's length (fallocate with FALLOC_FL_KEEP_SIZE, so that a full disk
+//    shows before a byte changes; where the file system cannot reserve, a full disk shows in the
+//    write, which is undone), everything from the first changed byte on is written in one pwrite,
+//    the file is cut to its new length and flushed (fdatasync).
 //
 // What a crash (power cut, killed process) leaves:
 //  - replace: the old file or the new one, whole; at most a temporary file beside it, whose name
 //    ("." + name + ".morvale-tmp-" + 6 characters) never ends in ".ini". Once the call has
 //    returned 1 the new file lasts.
 //  - in place: the old file, the new one, or a torn mix of the two (old bytes beyond the end of
-//    what reached the disk, or a length of the other), as on Windows. A reader running meanwhile
-//    may see such a half-written tail, on this path only.
+//    what reached the disk, or a length of the other), as on Windows; a crash before the pwrite
+//    leaves the old bytes exactly. A reader running meanwhile may see such a half-written tail,
+//    on this path only.
+//  - temporary files a crash left beside a file are removed by the file's next write, which holds
+//    the folder's writers' lock (so no writer of ours is using one): names of this file's pattern
+//    only, and a link under such a name is removed, never followed.
 //
 // A write returns 0 when it did not happen; the file then holds what it held before, except after
 // a double fault: a step failed and putting the old bytes back failed as well (LastWriteReport()
 // says so). Writers that use this engine are serialised per folder by a lock held from the read
-// of the file to its last flush (a bounded wait, then 0), so no write that returned 1 is undone by
-// another; readers never wait. (A folder this process may write in but not open, mode 0311 say,
-// cannot be locked: its writers are not serialised.) A program that does not use this engine (the
-// business application itself) can still change the file between our read and our write, as on
-// Windows.
+// of the file to its last flush (a bounded wait of kWriterLockWait, then 0), so no write that
+// returned 1 is undone by another; readers never wait. The lock is a flock on the folder, which
+// anyone who can open the folder can take: such a process (a reader, or a hostile user of a shared
+// folder) can make every write there wait 3 s and give 0 for as long as it holds it, as a reader
+// on Windows can hold the file open without sharing and make writes fail. The wait stays bounded.
+// (A folder this process may write in but not open, mode 0311 say, cannot be locked: its writers
+// are not serialised.) A program that does not use this engine (the business application itself)
+// can still change the file between our read and our write, as on Windows.
+//
+// In a folder that other users may write (a shared installation folder), for a writer that may be
+// root or another user than the files':
+//  - a symbolic link is followed only when its owner is the writing process's user or root;
+//    another user's link gives 0 (a read the default), so nobody who may write the folder can aim a
+//    write or a read at a file of the writer's elsewhere. (Links among the folders of the path are
+//    followed by the kernel.)
+//  - nothing but a regular file is ever opened: the type is checked on the name (not following a
+//    link) before any open, the file is opened with O_NOFOLLOW and its descriptor must show the
+//    same file. A device, fifo, socket or folder is refused unopened.
+//  - the bytes, the status (owner, group, mode, links) and the attributes a replacement copies all
+//    come from one descriptor, so they describe one file however the name is swapped; just before
+//    the rename the name must still be that file (same device and inode), else nothing is renamed
+//    and the write gives 0 with the file as it was. So no other file's bytes or identity are ever
+//    put in the folder.
+//  - a file larger than kMaxFileSize (64 MiB) is refused from its size before anything is
+//    allocated, and one that grows past it while read is refused there: a read gives the default,
+//    a write 0.
+// None of the five functions lets an exception out, for any input or failure: each then returns
+// what it returns when it cannot read the file (a read its default, a write 0).
 #pragma once
 
 #include <sys/stat.h>
@@ -61,9 +90,10 @@ struct IniFile {
 // part of its character. A relative name stays relative to the current folder. Null gives "".
 std::string NativeFileName(const char* file_name);
 
-// Reads `path` whole. A missing file, or one that is not a regular file or cannot be read, gives
-// no text (state says which).
-IniFile LoadIniFile(IniFileOps& ops, const std::string& path);
+// Reads `path` whole (and, when `attributes` is not null, its attributes from the same
+// descriptor). A missing file, or one that is not a regular file, is too large, is named through
+// another user's link or cannot be read, gives no text (state says which).
+IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes = nullptr);
 
 // How the file layer's last write went, for diagnostics and tests.
 enum class WritePath { kNone, kReplace, kInPlace };
@@ -83,8 +113,10 @@ inline constexpr std::chrono::milliseconds kWriterLockWait{3000};
 // touched (and a missing file is not created). Returns 0, leaving the file as it was (see the
 // double fault above) and no temporary file behind, when `path` is empty, the file is read-only
 // (no write permission bit, even for root, or not writable by this process), not a regular file,
-// cannot be read, its folder is missing, another writer holds the folder's lock too long, or any
-// step of the write fails. A symbolic link stays a link: the file it names is written.
+// too large, named through another user's link, cannot be read, its folder is missing, another
+// writer holds the folder's lock too long, its name no longer names the file read, or any step of
+// the write fails. A symbolic link of the writer's or root's stays a link: the file it names is
+// written.
 int32_t EditIniFile(IniFileOps& ops, const std::string& path,
                     const std::function<Edit(std::string_view text)>& make_edit);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace morvale::ini {
@@ -14,11 +15,13 @@ class FileBytes {
  public:
   FileBytes() = default;
 
-  // Room for at least `room` bytes, the first size() kept; returns the start of the buffer. What
-  // lies beyond size() is undefined until written.
+  // Room for at least `room` bytes, the first size() kept; returns the start of the buffer, or
+  // null (the buffer as it was) when the memory cannot be had: never throws. What lies beyond
+  // size() is undefined until written.
   char* Room(size_t room) {
     if (room > room_) {
-      std::unique_ptr<char[]> grown(new char[room]);
+      std::unique_ptr<char[]> grown(new (std::nothrow) char[room]);
+      if (!grown) return nullptr;
       if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
       data_ = std::move(grown);
       room_ = room;
@@ -28,10 +31,15 @@ class FileBytes {
   // The first `size` bytes of the room are the file. REQUIRES: size <= the room made.
   void SetSize(size_t size) { size_ = size; }
 
-  void Assign(std::string_view bytes) {
+  // False, holding nothing, when the memory cannot be had.
+  bool Assign(std::string_view bytes) {
     size_ = 0;
-    if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    if (bytes.empty()) return true;
+    char* data = Room(bytes.size());
+    if (data == nullptr) return false;
+    std::memcpy(data, bytes.data(), bytes.size());
     size_ = bytes.size();
+    return true;
   }
 
   size_t size() const { return size_; }

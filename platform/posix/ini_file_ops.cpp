@@ -1,5 +1,6 @@
 #include "platform/posix/ini_file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace morvale::ini {
@@ -20,7 +22,25 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
+
+// True when `st` (of a link) is this process's own or root's: the only links the engine follows.
+bool MayFollow(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+
+// True when `a` and `b` describe the same file.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The status of the name `path` itself (a link is not followed): the check made before any open.
+bool StatName(const std::string& path, struct stat* st) {
+  return fstatat(AT_FDCWD, path.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 // The longest file name most Linux file systems take, and what the temporary name adds to the
 // base: "." before it and ".morvale-tmp-XXXXXX" after it.
@@ -34,6 +54,17 @@ std::string ShortenedBase(const std::string& base) {
   size_t cut = kNameMax - kTemporaryExtra;
   while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
   return base.substr(0, cut);
+}
+
+// True when `name` is one CreateTemporary makes for `base`: the prefix, then the six characters
+// mkostemp draws from letters and digits.
+bool IsTemporaryOf(std::string_view name, const std::string& base) {
+  const std::string prefix =
+      "." + ShortenedBase(base) + std::string(kTemporaryTail.substr(0, kTemporaryTail.size() - 6));
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  return std::all_of(name.end() - 6, name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
 }
 
 // The names of the attributes of `fd`, each ending in NUL; false when they cannot be listed
@@ -84,12 +115,26 @@ bool ReadAttribute(int fd, const std::string& name, std::string* value) {
 
 class RealIniFileOps : public IniFileOps {
  public:
-  ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
-                                struct stat* status) override {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+  ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes, struct stat* status,
+                                Attributes* attributes) override {
+    std::string target;
+    if (!ResolveLinks(path, &target)) return ReadResult::kRefused;
+    struct stat named;
+    if (!StatName(target, &named)) {
       return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
-    const ReadResult result = ReadOpened(fd, bytes, status);
+    }
+    if (!S_ISREG(named.st_mode) || static_cast<uintmax_t>(named.st_size) > kMaxFileSize) {
+      return ReadResult::kRefused;
+    }
+    const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+      return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
+    }
+    ReadResult result = ReadResult::kRefused;
+    if (fstat(fd, status) == 0 && S_ISREG(status->st_mode) && SameFile(*status, named)) {
+      result = ReadOpened(fd, status->st_size, bytes);
+    }
+    if (result == ReadResult::kOk && attributes != nullptr) ReadAttributesOf(fd, attributes);
     close(fd);
     return result;
   }
@@ -98,7 +143,7 @@ class RealIniFileOps : public IniFileOps {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
       struct stat st;
-      if (lstat(current.c_str(), &st) != 0) {
+      if (!StatName(current, &st)) {
         if (errno != ENOENT) return false;
         *target = current;
         return true;
@@ -106,6 +151,10 @@ class RealIniFileOps : public IniFileOps {
       if (!S_ISLNK(st.st_mode)) {
         *target = current;
         return true;
+      }
+      if (!MayFollow(st)) {
+        errno = EPERM;
+        return false;
       }
       char link[PATH_MAX];
       const ssize_t n = readlink(current.c_str(), link, sizeof(link));
@@ -137,25 +186,26 @@ class RealIniFileOps : public IniFileOps {
 
   void Unlock(int lock) override { close(lock); }
 
-  bool ReadAttributes(const std::string& path, Attributes* attributes) override {
-    attributes->entries.clear();
-    attributes->complete = true;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    std::string names;
-    const bool listed = ListAttributeNames(fd, &names);
-    ForEachName(names, [&](const std::string& name) {
-      std::string value;
-      if (ReadAttribute(fd, name, &value)) {
-        attributes->entries.push_back({name, std::move(value)});
-      } else if (errno != ENODATA) {  // ENODATA: removed since it was listed
-        attributes->complete = false;
-      }
-    });
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return listed;
+  void RemoveStaleTemporaries(const std::string& folder, const std::string& base) override {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dir_fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+      // unlinkat removes the name only: a link planted under such a name is never followed.
+      if (IsTemporaryOf(entry->d_name, base)) unlinkat(dir_fd, entry->d_name, 0);
+    }
+    closedir(dir);
+  }
+
+  bool StillNames(const std::string& path, const struct stat* expected) override {
+    struct stat st;
+    if (!StatName(path, &st)) {
+      if (expected == nullptr && errno == ENOENT) return true;
+      return false;
+    }
+    if (expected != nullptr && S_ISREG(st.st_mode) && SameFile(st, *expected)) return true;
+    errno = ESTALE;
+    return false;
   }
 
   int CreateTemporary(const std::string& folder, const std::string& base,
@@ -224,10 +274,16 @@ class RealIniFileOps : public IniFileOps {
   bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
 
   int OpenExisting(const std::string& path, const struct stat& expected) override {
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat named;
+    if (!StatName(path, &named)) return -1;
+    if (!S_ISREG(named.st_mode) || !SameFile(named, expected)) {
+      errno = ESTALE;
+      return -1;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, expected)) {
       close(fd);
       errno = ESTALE;
       return -1;
@@ -236,9 +292,11 @@ class RealIniFileOps : public IniFileOps {
   }
 
   bool Allocate(int fd, off_t offset, off_t length) override {
-    const int error = posix_fallocate(fd, offset, length);
-    errno = error;
-    return error == 0;
+    for (;;) {
+      if (fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0) return true;
+      if (errno == EINTR) continue;
+      return errno == EOPNOTSUPP || errno == ENOSYS;
+    }
   }
 
   bool WriteAt(int fd, off_t offset, std::string_view bytes) override {
@@ -263,11 +321,13 @@ class RealIniFileOps : public IniFileOps {
   }
 
  private:
-  // One read of the size fstat gives, plus one byte to see the end; more only if the file grew.
-  static ReadResult ReadOpened(int fd, FileBytes* bytes, struct stat* status) {
-    if (fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) return ReadResult::kRefused;
-    size_t room = static_cast<size_t>(status->st_size) + 1;
+  // One read of the size fstat gave, plus one byte to see the end; more only if the file grew,
+  // and never more than kMaxFileSize + 1 bytes: a file that grows past the limit is refused.
+  static ReadResult ReadOpened(int fd, off_t size, FileBytes* bytes) {
+    if (size < 0 || static_cast<uintmax_t>(size) > kMaxFileSize) return ReadResult::kRefused;
+    size_t room = static_cast<size_t>(size) + 1;
     char* data = bytes->Room(room);
+    if (data == nullptr) return ReadResult::kRefused;
     size_t used = 0;
     for (;;) {
       const ssize_t n = read(fd, data + used, room - used);
@@ -277,14 +337,36 @@ class RealIniFileOps : public IniFileOps {
       }
       if (n == 0) break;
       used += static_cast<size_t>(n);
+      if (used > kMaxFileSize) {
+        errno = EFBIG;
+        return ReadResult::kRefused;
+      }
       if (used == room) {
-        room *= 2;
+        room = std::min(room * 2, kMaxFileSize + 1);
         bytes->SetSize(used);
         data = bytes->Room(room);
+        if (data == nullptr) return ReadResult::kRefused;
       }
     }
     bytes->SetSize(used);
     return ReadResult::kOk;
+  }
+
+  // The attributes of the open file `fd`; `listed` false when they cannot be listed at all (a
+  // file system without attributes gives none).
+  static void ReadAttributesOf(int fd, Attributes* attributes) {
+    attributes->entries.clear();
+    attributes->complete = true;
+    std::string names;
+    attributes->listed = ListAttributeNames(fd, &names);
+    ForEachName(names, [&](const std::string& name) {
+      std::string value;
+      if (ReadAttribute(fd, name, &value)) {
+        attributes->entries.push_back({name, std::move(value)});
+      } else if (errno != ENODATA) {  // ENODATA: removed since it was listed
+        attributes->complete = false;
+      }
+    });
   }
 };
 

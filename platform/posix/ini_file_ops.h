@@ -18,8 +18,17 @@ namespace morvale::ini {
 enum class ReadResult {
   kOk,       // a regular file, read whole
   kMissing,  // no such file (or a folder of the path is missing)
-  kRefused,  // not a regular file, or it cannot be opened or read
+  kRefused,  // not a regular file, larger than kMaxFileSize, a link that is not followed, or it
+             // cannot be opened or read
 };
+
+// The largest file the engine reads: 64 MiB. A system file holds a few kilobytes; the engine's
+// speed and memory goals are measured up to 16 MiB; one call holds a file's bytes about three
+// times at most (the bytes, a UTF-16LE file's code page 932 view, the new bytes of a write in
+// place), so this bounds a call near 200 MB whatever the file claims to be. A larger file is
+// refused from its size alone, before any allocation, and a file that grows past it while it is
+// read is refused when the read reaches it.
+inline constexpr size_t kMaxFileSize = size_t{64} << 20;
 
 // The extended attributes of one file (user, trusted and security namespaces, and the POSIX ACLs,
 // which are attributes too), as far as this process can read them.
@@ -30,22 +39,29 @@ struct Attributes {
   };
   std::vector<Entry> entries;
   bool complete = true;  // false when one was listed but could not be read
+  bool listed = true;    // false when the list itself could not be read
 };
 
 class IniFileOps {
  public:
   virtual ~IniFileOps() = default;
 
-  // Opens `path` without blocking (a fifo or a device never hangs the call), checks that it is a
-  // regular file and reads it whole into a buffer that is not zero-filled first. On kOk fills
-  // *bytes and *status (of the file a symbolic link names).
+  // Reads the file `path` names (symbolic links followed as ResolveLinks follows them) whole into
+  // a buffer that is not zero-filled first. Nothing but a regular file is ever opened: the type
+  // and size are checked on the name first (not following a link), then the file is opened with
+  // O_NOFOLLOW and without blocking, and the descriptor must show the same file. On kOk fills
+  // *bytes, *status and, when `attributes` is not null, *attributes: all three from that one
+  // descriptor, so that they describe one file even while its name is swapped.
   virtual ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
-                                        struct stat* status) = 0;
+                                        struct stat* status, Attributes* attributes) = 0;
   // True when this process may write the file at `path` (access(2) with the effective ids: a
   // read-only mount or an access list can refuse what the permission bits allow).
   virtual bool MayWrite(const std::string& path) = 0;
   // The file that `path` names once symbolic links are followed (the path itself when it is not a
-  // link; a link to a missing file gives the missing target). Returns false on a loop or an error.
+  // link; a link to a missing file gives the missing target). A link is followed only when its
+  // owner is this process's effective user or root: another user's link gives false with EPERM,
+  // so that nobody who may write the folder can point a write (or a read) elsewhere. Returns false
+  // on a loop or an error too. (Links among the folders of the path are the kernel's to follow.)
   virtual bool ResolveLinks(const std::string& path, std::string* target) = 0;
 
   // Takes the writers' lock of `folder` (flock on the folder itself, so that it outlives every
@@ -56,9 +72,10 @@ class IniFileOps {
   virtual int LockFolder(const std::string& folder, std::chrono::milliseconds wait) = 0;
   // Releases a lock LockFolder took.
   virtual void Unlock(int lock) = 0;
-  // The attributes of the file at `path`. False when they cannot be listed at all (a file system
-  // without attributes gives true and none).
-  virtual bool ReadAttributes(const std::string& path, Attributes* attributes) = 0;
+  // Removes the temporary files that CreateTemporary names for `base` in `folder` (any left by a
+  // killed writer or a power cut). Only for a caller that holds the folder's writers' lock, so
+  // that no other writer of ours is using one of them. Failures are ignored.
+  virtual void RemoveStaleTemporaries(const std::string& folder, const std::string& base) = 0;
 
   // Steps of a replacement.
   // Creates a new file in `folder` named "." + `base` (shortened, if needed, so that the name
@@ -78,16 +95,24 @@ class IniFileOps {
   // fsync.
   virtual bool Sync(int fd) = 0;
   virtual bool Close(int fd) = 0;
+  // True when `path` (not following a link) still names the file `expected` describes (same
+  // device and inode), or, with `expected` null, still names nothing. Taken just before the
+  // rename, so that a name swapped since the read is never replaced.
+  virtual bool StillNames(const std::string& path, const struct stat* expected) = 0;
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // fsync of the folder, so that a rename in it lasts.
   virtual bool SyncFolder(const std::string& folder) = 0;
   virtual bool Remove(const std::string& path) = 0;
 
   // Steps of a write in place.
-  // Opens the existing file at `path` for writing, never creating it; fails (ESTALE) when it is
-  // no longer the file `expected` describes.
+  // Opens the existing file at `path` for writing, never creating it and never following a link;
+  // fails (ESTALE) when the name, checked before the open, or the descriptor is no longer the
+  // regular file `expected` describes.
   virtual int OpenExisting(const std::string& path, const struct stat& expected) = 0;
-  // posix_fallocate: makes room for bytes [offset, offset + length).
+  // Reserves room for bytes [offset, offset + length) without changing the file's length
+  // (fallocate with FALLOC_FL_KEEP_SIZE), so that a crash before the write leaves the old bytes
+  // exactly. Where the file system cannot reserve (EOPNOTSUPP) nothing is reserved and true is
+  // returned: a full disk then shows in the write itself, which is undone.
   virtual bool Allocate(int fd, off_t offset, off_t length) = 0;
   // Writes all of `bytes` at `offset` (pwrite).
   virtual bool WriteAt(int fd, off_t offset, std::string_view bytes) = 0;
@@ -99,6 +124,8 @@ class IniFileOps {
 
 // The folder part of a native path: "." for a bare name, "/" for a file in the root.
 std::string FolderOf(const std::string& path);
+// The name part of a native path: what follows its last slash.
+std::string BaseOf(const std::string& path);
 
 // The real POSIX implementation, shared by the whole process.
 IniFileOps& PosixIniFileOps();

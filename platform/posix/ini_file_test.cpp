@@ -321,13 +321,15 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
     const fs::path file = dir.Write("a.ini", content);
     FileBytes bytes;
     struct stat st = {};
-    ASSERT_EQ(PosixIniFileOps().ReadWholeFileBytes(file, &bytes, &st), ReadResult::kOk) << size;
+    ASSERT_EQ(PosixIniFileOps().ReadWholeFileBytes(file, &bytes, &st, nullptr), ReadResult::kOk)
+        << size;
     EXPECT_TRUE(bytes.view() == content) << size;
     EXPECT_EQ(st.st_size, static_cast<off_t>(size));
     // The faulty layer forwards the read whole, and records it.
     FaultyFileOps forwarding;
     FileBytes forwarded;
-    ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st), ReadResult::kOk) << size;
+    ASSERT_EQ(forwarding.ReadWholeFileBytes(file, &forwarded, &st, nullptr), ReadResult::kOk)
+        << size;
     EXPECT_TRUE(forwarded.view() == content) << size;
     ASSERT_EQ(forwarding.calls().size(), 1u) << size;
     EXPECT_EQ(forwarding.calls()[0].step, Step::kReadOld) << size;
@@ -335,9 +337,89 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
   FileBytes none;
   struct stat st = {};
   TempDir dir;
-  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path() / "missing.ini", &none, &st),
+  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path() / "missing.ini", &none, &st, nullptr),
             ReadResult::kMissing);
-  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path(), &none, &st), ReadResult::kRefused);
+  EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path(), &none, &st, nullptr),
+            ReadResult::kRefused);
+}
+
+// A write removes the temporary files that killed writers of the same file left (its own name
+// pattern only), and only those: another file's, names that merely look alike, and the file a
+// link under such a name points to stay.
+TEST(IniFileTest, WriteRemovesStaleTemporaryFilesOfTheSameFileOnly) {
+  TempDir dir;
+  const fs::path file = dir.Write("a.ini", kOriginal);
+  const fs::path kept_target = dir.Write("elsewhere/target.ini", kOriginal);
+  const std::vector<std::string> stale = {".a.ini.morvale-tmp-Ab3xZ9", ".a.ini.morvale-tmp-000000"};
+  const std::vector<std::string> kept = {".b.ini.morvale-tmp-Ab3xZ9", ".a.ini.morvale-tmp-Ab3xZ",
+                                         ".a.ini.morvale-tmp-Ab3xZ99", ".a.ini.morvale-tmp-Ab3-Z9",
+                                         "a.ini.morvale-tmp-Ab3xZ9"};
+  for (const auto& name : stale) testing::WriteFileBytes(dir.path() / name, "[s]\r\nk=half");
+  for (const auto& name : kept) testing::WriteFileBytes(dir.path() / name, "x");
+  fs::create_symlink(kept_target, dir.path() / ".a.ini.morvale-tmp-LINK00");
+  ASSERT_EQ(SetKey(PosixIniFileOps(), file), 1);
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=new\r\n");
+  std::vector<std::string> expected = kept;
+  expected.push_back("a.ini");
+  expected.push_back("elsewhere");
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> listing = Listing(dir.path());
+  std::sort(listing.begin(), listing.end());
+  EXPECT_EQ(listing, expected);
+  EXPECT_EQ(ReadFileBytes(kept_target), kOriginal);
+}
+
+// A file layer that swaps another file in under the name just before the rename would happen (at
+// the close of the temporary file).
+class SwappingFileOps : public FaultyFileOps {
+ public:
+  explicit SwappingFileOps(fs::path name) : name_(std::move(name)) {}
+  bool Close(int fd) override {
+    if (!swapped_) {
+      swapped_ = true;
+      testing::WriteFileBytes(name_.string() + ".other", "[s]\r\nk=other\r\n");
+      fs::rename(name_.string() + ".other", name_);
+    }
+    return FaultyFileOps::Close(fd);
+  }
+
+ private:
+  fs::path name_;
+  bool swapped_ = false;
+};
+
+// The name no longer names the file that was read: nothing is renamed, the write gives 0, the file
+// now there is left as it is and no temporary file stays.
+TEST(IniFileTest, NameSwappedBeforeTheRenameIsLeftAlone) {
+  TempDir dir;
+  const fs::path file = dir.Write("a.ini", kOriginal);
+  SwappingFileOps ops(file);
+  EXPECT_EQ(SetKey(ops, file), 0);
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=other\r\n");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"a.ini"});
+}
+
+// In place, the room for growth is reserved without changing the file's length: until the one
+// write, the file is its old bytes exactly (a crash there leaves them).
+class LengthAtWriteFileOps : public FaultyFileOps {
+ public:
+  bool WriteAt(int fd, off_t offset, std::string_view bytes) override {
+    struct stat st = {};
+    if (length_ < 0 && fstat(fd, &st) == 0) length_ = st.st_size;
+    return FaultyFileOps::WriteAt(fd, offset, bytes);
+  }
+  off_t length_ = -1;  // the file's length at the first write
+};
+
+TEST(IniFileTest, InPlaceGrowthKeepsTheOldLengthUntilTheWrite) {
+  TempDir dir;
+  const fs::path file = dir.Write("a.ini", kOriginal);
+  fs::create_hard_link(file, dir.path() / "b.ini");
+  LengthAtWriteFileOps ops;
+  ASSERT_EQ(SetKey(ops, file, "a value much longer than the old one"), 1);
+  EXPECT_EQ(LastWriteReport().path, WritePath::kInPlace);
+  EXPECT_EQ(ops.length_, static_cast<off_t>(kOriginal.size()));
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=a value much longer than the old one\r\n");
 }
 
 }  // namespace

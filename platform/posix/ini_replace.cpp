@@ -10,11 +10,6 @@ namespace morvale::ini {
 
 namespace {
 
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // An error that says this process may not do the step here, rather than that the disk failed.
 bool IsRefusal(int error) {
   return error == EACCES || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
@@ -47,7 +42,7 @@ const char* ReasonToWriteInPlace(const Identity& identity) {
 
 WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
                          const std::vector<std::string_view>& pieces, const Identity& identity,
-                         const char** refused) {
+                         const char** refused, bool check_name) {
   const std::string folder = FolderOf(target);
   std::string temp;
   const int fd = ops.CreateTemporary(folder, BaseOf(target), &temp);
@@ -93,6 +88,9 @@ WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
        nullptr);
   step([](IniFileOps& o, int f, const Identity&, const Pieces&) { return o.Sync(f); }, nullptr);
   ok = ops.Close(fd) && ok;
+  // The name must still be the file that was read (or still be free, for a new file): a name
+  // swapped meanwhile, for a link or another file, is left as it is and the write fails.
+  ok = ok && (!check_name || ops.StillNames(target, identity.exists ? &identity.status : nullptr));
   if (ok && !ops.Rename(temp, target)) {
     ok = false;
     if (IsRefusal(errno)) refusal = "the folder refused the rename";

@@ -36,12 +36,15 @@ const char* ReasonToWriteInPlace(const Identity& identity);
 // Writes `pieces` (the new file's bytes, one piece after the other: see ApplyAsPieces) to a
 // temporary file beside `target`, gives it `identity` (owner and group, every
 // attribute and the mode of an existing file; the mode alone for a new one), flushes it, renames
-// it over `target` and flushes the folder. When the folder or the file system refuses a step that
-// keeps the identity (EACCES/EPERM on the creation, the owner, an attribute or the rename) the
-// result is kCannotKeep and *refused names the step.
+// it over `target` and flushes the folder. Just before the rename `target` must still name the
+// file `identity` describes (or nothing, for a new file), else nothing is renamed (kFailed); a
+// put-back right after this process's own rename, which changed the name's file, passes
+// `check_name` false. When the folder or the file system refuses a step that keeps the identity
+// (EACCES/EPERM on the creation, the owner, an attribute or the rename) the result is kCannotKeep
+// and *refused names the step.
 WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
                          const std::vector<std::string_view>& pieces, const Identity& identity,
-                         const char** refused);
+                         const char** refused, bool check_name = true);
 
 // Overwrites the existing file `target` (the one `status` describes), whose bytes are `old_bytes`,
 // with `bytes`: room for growth first, one write from the first changed byte, the cut to the new

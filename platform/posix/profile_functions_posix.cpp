@@ -1,5 +1,7 @@
 // The five private-profile functions on Linux: our own INI engine (ini_*), which reads and writes
-// INI files as Windows' kernel32 does. Each call reads the file afresh; nothing is cached.
+// INI files as Windows' kernel32 does. Each call reads the file afresh; nothing is cached. No
+// exception leaves them: a call that fails inside (memory that cannot be had, say) returns what
+// the function returns when it cannot read the file, a write 0 and a read its default.
 #include <string_view>
 #include <vector>
 
@@ -34,12 +36,34 @@ const ini::Utf16Names* NamesOf(const ini::IniFile& file) {
 }
 
 // make_edit(text, names) for the file's text and, for a UTF-16LE file, the units behind it.
+// 0 when anything inside fails: the file then holds what it held (a write changes the file only
+// in its last steps, which report their failures rather than throw).
 template <typename Fn>
-int32_t Edit(const char* file_name, Fn&& make_edit) {
-  const Utf16NamesScope scope;
-  return ini::EditIniFile(
-      ini::CurrentIniFileOps(), ini::NativeFileName(file_name),
-      [&](std::string_view text) { return make_edit(text, ini::Utf16NamesOf(text)); });
+int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
+  try {
+    const Utf16NamesScope scope;
+    return ini::EditIniFile(
+        ini::CurrentIniFileOps(), ini::NativeFileName(file_name),
+        [&](std::string_view text) { return make_edit(text, ini::Utf16NamesOf(text)); });
+  } catch (...) {
+    return 0;
+  }
+}
+
+// read(file) for the file that `file_name` names; when that fails inside, read(nothing): the
+// answer for a file that cannot be read.
+template <typename Fn>
+uint32_t Read(const char* file_name, Fn&& read) noexcept {
+  try {
+    const Utf16NamesScope scope;
+    return read(Load(file_name));
+  } catch (...) {
+    try {
+      return read(ini::IniFile{});
+    } catch (...) {
+      return 0;
+    }
+  }
 }
 
 // The entries of a NUL-separated list, up to its first empty entry.
@@ -79,11 +103,11 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
                                const char* lpFileName) {
   const auto fallback = static_cast<uint32_t>(nDefault);
   if (lpAppName == nullptr || lpKeyName == nullptr) return fallback;
-  const Utf16NamesScope scope;
-  const ini::IniFile file = Load(lpFileName);
-  const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
-  if (!value || value->empty()) return fallback;
-  return ini::ParseInt(*value);
+  return Read(lpFileName, [&](const ini::IniFile& file) {
+    const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
+    if (!value || value->empty()) return fallback;
+    return ini::ParseInt(*value);
+  });
 }
 
 // A null section lists the section names, a null key the section's key names; otherwise the value.
@@ -93,27 +117,28 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                   const char* lpDefault, char* lpReturnedString, uint32_t nSize,
                                   const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr) return 0;
-  const Utf16NamesScope scope;
-  const ini::IniFile file = Load(lpFileName);
-  if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
-  if (lpKeyName == nullptr) {
-    const auto count =
-        ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
-    if (count) return *count;
-  } else if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
-    return ini::CopyString(*value, lpReturnedString, nSize);
-  }
-  return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
-                         lpReturnedString, nSize);
+  return Read(lpFileName, [&](const ini::IniFile& file) {
+    if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
+    if (lpKeyName == nullptr) {
+      const auto count =
+          ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+      if (count) return *count;
+    } else if (const auto value =
+                   ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
+      return ini::CopyString(*value, lpReturnedString, nSize);
+    }
+    return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
+                           lpReturnedString, nSize);
+  });
 }
 
 // A null section gives 0 and leaves the buffer alone.
 uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString, uint32_t nSize,
                                    const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr || lpAppName == nullptr) return 0;
-  const Utf16NamesScope scope;
-  const ini::IniFile file = Load(lpFileName);
-  return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+  return Read(lpFileName, [&](const ini::IniFile& file) {
+    return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+  });
 }
 
 // A null list deletes the section; a null section succeeds only with a null list too (a flush).
@@ -125,10 +150,14 @@ int32_t WritePrivateProfileSectionA(const char* lpAppName, const char* lpString,
       return ini::DeleteSection(text, lpAppName, names);
     });
   }
-  const std::vector<std::string_view> entries = ListEntries(lpString);
-  return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
-    return ini::ReplaceSection(text, lpAppName, entries, names);
-  });
+  try {
+    const std::vector<std::string_view> entries = ListEntries(lpString);
+    return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
+      return ini::ReplaceSection(text, lpAppName, entries, names);
+    });
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // namespace morvale::platform
