@@ -131,8 +131,8 @@ std::string AttributeOf(const std::string& xml, const std::string& element,
 // The manifest the loader reads (resource 24, ID 1) names the program's own architecture (x86 for
 // the 32-bit program: Windows refuses to start one whose manifest says amd64), asks for common
 // controls 6 and per-monitor DPI awareness, lists the supported systems, and declares no execution
-// level: Windows virtualises the file access of a 32-bit program without one, run without elevation,
-// as it does the business application's.
+// level: Windows virtualises the file access of a 32-bit program without one, run without
+// elevation, as it does the business application's.
 TEST_F(ResourcesTest, ManifestNamesTheArchitectureAndAsksForStylesDpiAndNoExecutionLevel) {
   const std::string manifest = Resource(MAKEINTRESOURCEW(24), 1);
   ASSERT_FALSE(manifest.empty());
@@ -162,7 +162,8 @@ TEST_F(ResourcesTest, ManifestNamesTheArchitectureAndAsksForStylesDpiAndNoExecut
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 
   const char* wanted[] = {
-      ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
+      ">PerMonitorV2, PerMonitor</dpiAwareness>",
+      ">true/pm</dpiAware>",
       "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10 and 11
       "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // Windows 8.1
       "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // Windows 8
@@ -200,8 +201,9 @@ TEST(ResourcesVersionTest, NameAndVersionInformationHoldNoInstallerWord) {
        {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
         L"OriginalFilename", L"ProductName", L"ProductVersion", L"Comments"}) {
     const std::u16string value = VersionString(info, name);
-    EXPECT_EQ(InstallerWordIn(value), u"") << ToUtf8(std::u16string(
-        reinterpret_cast<const char16_t*>(name))) << " = " << ToUtf8(value);
+    EXPECT_EQ(InstallerWordIn(value), u"")
+        << ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(name))) << " = "
+        << ToUtf8(value);
   }
 }
 
