@@ -16,7 +16,7 @@ system_windows=$(wine winepath -w "$inst/system" 2>/dev/null | tr -d '\r')
 
 launch
 wait_for window "$main_title" || { fail "no main window"; finish; }
-if run_once Morvale; then
+if run_once Morvale 変更正常終了; then
   check_eq "error box: text" "エラー番号：52
 エラー詳細：フォルダー名をシステムの文字コードで表せないため変更できません：$system_windows" "$(fact text)"
   close_box Morvale

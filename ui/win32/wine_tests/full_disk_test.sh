@@ -22,7 +22,7 @@ before=$(md5sum <"$inst/system/sysdat.ini")
 
 launch
 wait_for window "$main_title" || { fail "no main window"; finish; }
-if run_once Morvale; then
+if run_once Morvale 変更正常終了; then
   check_eq "error box: icon" warning "$(fact icon)"
   check_eq "error box: text" "エラー番号：61
 エラー詳細：ディスクの空き容量が足りないため変更できません：sysdat.ini" "$(fact text)"

@@ -35,7 +35,7 @@ changed=("$inst/system/sysdat.ini" "$inst/system/b_sysdat.ini" "$own_copy/sysdat
 
 launch
 wait_for window "$main_title" || { fail "no main window"; finish; }
-if run_once 変更正常終了; then
+if run_once 変更正常終了 Morvale; then
   check_eq "success: text" "変更が正常に終了しました" "$(fact text)"
   close_box 変更正常終了
 fi
