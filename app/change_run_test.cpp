@@ -199,8 +199,8 @@ TEST_F(ChangeRunTest, FileWithoutRoomForItsRewriteStopsTheRunBeforeItChanges) {
   services_.make_file_system = testing::RecordingFileSystem::Factory(record, /*wrap_real=*/true);
   auto form = Load();
   const std::u16string first = form->strSystemFiles()[0];
-  const uint64_t needed =
-      std::filesystem::file_size(dir_.path() / "system" / ToUtf8(first)) + 128 + 64 * 1024;
+  const uint64_t needed = std::filesystem::file_size(dir_.path() / "system" / ToUtf8(first)) +
+                          kChangeAddsAtMost + kRoomMargin;
   record->free_space = needed - 1;
   boxes_.answers = {kMbResultOk};
   form->Command1_Click();

@@ -24,7 +24,7 @@ class RegExp;
 inline constexpr uint64_t kChangeAddsAtMost = 128;
 // Room kept free beyond the file's new size: a file system allocates whole clusters (up to 64 KB
 // on NTFS and FAT volumes) and a replacing write needs a folder entry and blocks of its own.
-inline constexpr uint64_t kRoomMargin = 64 * 1024;
+inline constexpr uint64_t kRoomMargin = uint64_t{64} * 1024;
 
 // The system-file pattern: a case-insensitive search for names ending in "sysdat", up to two ASCII
 // digits and ".ini".
