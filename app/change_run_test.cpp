@@ -11,6 +11,7 @@
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
 #include "testing/platform_quirks.h"
+#include "testing/recording_file_system.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {
@@ -188,6 +189,51 @@ TEST_F(ChangeRunTest, NameOutsideTheCodePageIsRefusedNotRedirected) {
             std::u16string(texts::kErrorNumberLabel) + u"52\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "system" / "cafe_sysdat.ini"));
   EXPECT_EQ(dir_.Read("system/caf\xC3\xA9_sysdat.ini"), kFile3);
+}
+
+// The room for a rewrite of the whole file (its size, what the change adds, the margin) is checked
+// before each file: one byte short stops the run at that file with error 61 naming it, before a
+// byte of it changes; exactly enough lets it through.
+TEST_F(ChangeRunTest, FileWithoutRoomForItsRewriteStopsTheRunBeforeItChanges) {
+  auto record = std::make_shared<testing::FileSystemRecord>();
+  services_.make_file_system = testing::RecordingFileSystem::Factory(record, /*wrap_real=*/true);
+  auto form = Load();
+  const std::u16string first = form->strSystemFiles()[0];
+  const uint64_t needed = std::filesystem::file_size(dir_.path() / "system" / ToUtf8(first)) +
+                          kChangeAddsAtMost + kRoomMargin;
+  record->free_space = needed - 1;
+  boxes_.answers = {kMbResultOk};
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].prompt,
+            texts::RunErrorPrompt(kErrDiskFull, texts::kNoRoomDescription + first));
+  ExpectUnchanged();
+
+  record->free_space = needed;
+  boxes_.shown.clear();
+  form->Command1_Click();
+  ASSERT_GE(boxes_.shown.size(), 2u);
+  EXPECT_EQ(Bytes(ToUtf8(first).c_str()).find("1.08\r\nOldExciseTax=1.05"), std::string::npos)
+      << "the first file was not changed with room enough for it";
+}
+
+// An installation folder whose name the code page cannot hold: error 52, and the detail names the
+// folder, not the system file, whose own name is fine.
+TEST_F(ChangeRunTest, FolderNameOutsideTheCodePageIsNamedInTheError) {
+  TempDir other;
+  other.Write("R\xC3\xA9sidence Vanteo/system/sysdat.ini", kFile3);  // Résidence Vanteo
+  auto form = std::make_unique<fMain>(services_, window_, other.WinPath("R\xC3\xA9sidence Vanteo"));
+  form->Form_Load();
+  ASSERT_FALSE(form->Unloaded());
+  boxes_.shown.clear();
+  boxes_.answers = {kMbResultOk};
+  form->Command1_Click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(
+      boxes_.shown[1].prompt,
+      texts::RunErrorPrompt(kErrBadFileName, texts::kUnrepresentableFolderDescription +
+                                                 other.WinPath("R\xC3\xA9sidence Vanteo\\system")));
+  EXPECT_EQ(other.Read("R\xC3\xA9sidence Vanteo/system/sysdat.ini"), kFile3);
 }
 
 }  // namespace

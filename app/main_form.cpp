@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
@@ -10,6 +11,8 @@
 #include "platform/code_page.h"
 #include "platform/regexp.h"
 #include "platform/runtime_error.h"
+#include "platform/text_compare.h"
+#include "platform/virtual_store.h"
 #include "profile/private_profile.h"
 
 namespace morvale {
@@ -24,7 +27,9 @@ void fMain::Form_Load() {
   strAppPath_ = mShlwVB::AddBackslash(app_folder_);
 
   bool found = false;
-  if (objFso_->FolderExists(strAppPath_ + u"system")) {
+  // Windows finds the folder in any case of its name; the POSIX object looks for it so too.
+  strSystemFolder_ = objFso_->FindSubFolder(strAppPath_, u"system");
+  if (!strSystemFolder_.empty()) {
     try {
       found = FindSystemFiles(kSystemFilePattern);
     } catch (const RuntimeError& e) {
@@ -50,7 +55,7 @@ void fMain::Unload() {
 }
 
 bool fMain::FindSystemFiles(std::u16string strPattern) {
-  const std::unique_ptr<Folder> folder = objFso_->GetFolder(strAppPath_ + u"system");
+  const std::unique_ptr<Folder> folder = objFso_->GetFolder(strSystemFolder_);
   RegExp regex;
   regex.Global(true);
   regex.IgnoreCase(true);
@@ -64,6 +69,47 @@ bool fMain::FindSystemFiles(std::u16string strPattern) {
     if (system_pattern ? IsSystemFileName(file.Name()) : regex.Test(file.Name())) {
       strSystemFiles_.push_back(file.Name());
       result = true;
+    }
+  }
+  if (FindCopies(regex, system_pattern)) result = true;
+  return result;
+}
+
+namespace {
+
+bool HoldsName(const std::vector<std::u16string>& names, const std::u16string& name) {
+  return std::any_of(names.begin(), names.end(), [&name](const std::u16string& listed) {
+    return TextEqual(listed, name, CompareMode::kText);
+  });
+}
+
+}  // namespace
+
+bool fMain::FindCopies(RegExp& regex, bool system_pattern) {
+  if (!services_.make_virtual_store) return false;
+  const std::unique_ptr<VirtualStore> store = services_.make_virtual_store();
+  bool result = false;
+  for (const CopyFolder& copy : store->CopiesOf(strSystemFolder_)) {
+    if (!objFso_->FolderExists(copy.path)) continue;
+    std::vector<File> files;
+    try {
+      files = objFso_->GetFolder(copy.path)->Files();
+    } catch (const RuntimeError&) {
+      // Another user's copy that this user may not read is passed over; the process's own copy
+      // must be read like the real folder.
+      if (copy.through_real_folder) throw;
+      continue;
+    }
+    for (const File& file : files) {
+      if (!(system_pattern ? IsSystemFileName(file.Name()) : regex.Test(file.Name()))) continue;
+      result = true;
+      if (!copy.through_real_folder) {
+        strCopyFiles_.push_back(copy.path + u"\\" + file.Name());
+      } else if (!HoldsName(strSystemFiles_, file.Name())) {
+        // Windows file names are one whatever their case: a name the real folder lists already
+        // is that file, which Windows serves from the copy.
+        strSystemFiles_.push_back(file.Name());
+      }
     }
   }
   return result;
@@ -118,22 +164,46 @@ void fMain::ShowRunError(int32_t number, const std::u16string& description) {
   ShowMsgBox(services_, texts::RunErrorPrompt(number, description), kMbExclamation);
 }
 
+namespace {
+
+bool SurvivesAnsi(const std::u16string& text) { return FromAnsi(ToAnsi(text)) == text; }
+
+}  // namespace
+
+void fMain::ChangeFile(cPrivateProfile& profile, const std::u16string& path,
+                       const std::u16string& shown_name) {
+  if (!objFso_->FileExists(path)) return;
+  // The platform takes the path in the ANSI code page. A path that does not survive the trip
+  // would name another file, so it is refused rather than written; the detail names the folder
+  // when the folder's own name is what the code page cannot hold.
+  const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+  if (!SurvivesAnsi(folder)) {
+    throw RuntimeError(kErrBadFileName, texts::kUnrepresentableFolderDescription + folder);
+  }
+  if (!SurvivesAnsi(path)) {
+    throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + shown_name);
+  }
+  // A write that does not fit may leave the file cut short while the platform reports success
+  // (wine's WritePrivateProfileStringA does), so the room for a rewrite of the whole file is
+  // there before a byte of it changes.
+  const uint64_t needed = objFso_->FileSize(path) + kChangeAddsAtMost + kRoomMargin;
+  if (objFso_->FreeSpace(folder) < needed) {
+    throw RuntimeError(kErrDiskFull, texts::kNoRoomDescription + shown_name);
+  }
+  profile.FileName(path);
+  WriteValue(profile, shown_name, u"ExciseTax", u"1.10");
+  WriteValue(profile, shown_name, u"OldExciseTax", u"1.08");
+}
+
 bool fMain::ChangeTaxRate() {
   bool result = false;
   try {
     cPrivateProfile profile;
+    // The real files first, then the other copies, each named by its full path.
     for (const std::u16string& name : strSystemFiles_) {
-      const std::u16string path = strAppPath_ + u"system\\" + name;
-      if (!objFso_->FileExists(path)) continue;
-      // The platform takes the name in the ANSI code page. A name that does not survive the trip
-      // would name another file, so it is refused rather than written.
-      if (FromAnsi(ToAnsi(path)) != path) {
-        throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + name);
-      }
-      profile.FileName(path);
-      WriteValue(profile, name, u"ExciseTax", u"1.10");
-      WriteValue(profile, name, u"OldExciseTax", u"1.08");
+      ChangeFile(profile, strSystemFolder_ + u"\\" + name, name);
     }
+    for (const std::u16string& path : strCopyFiles_) ChangeFile(profile, path, path);
     result = true;
   } catch (const RuntimeError& e) {
     ShowRunError(e.number(), e.description());

@@ -11,6 +11,7 @@
 #include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
+#include "testing/platform_quirks.h"
 #include "testing/recording_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -130,6 +131,41 @@ TEST_F(DiscoveryTest, UnlistableFolderShowsItsErrorAndEnds) {
   EXPECT_EQ(boxes_.shown[0].prompt, u"70\r\n書き込みできません。");
   EXPECT_EQ(boxes_.shown[0].style, kMbCritical);
   EXPECT_EQ(boxes_.shown[0].caption, std::u16string(texts::kStartupCaption));
+}
+
+// The system folder is found in any case of its name, as Windows finds it: the exact name where
+// there are several, else the first in the listing's order (only a case-sensitive file system
+// holds several).
+TEST_F(DiscoveryTest, SystemFolderIsFoundInAnyCase) {
+  struct Case {
+    std::vector<const char*> folders;
+    const char* found;
+  } cases[] = {
+      {{"System"}, "System"},
+      {{"SYSTEM"}, "SYSTEM"},
+      {{"sYsTeM", "system", "SYSTEM"}, "system"},
+      {{"System", "SYSTEM"}, "SYSTEM"},  // listed before "System": 'Y' < 'y'
+  };
+  services_.make_file_system = [] { return CreateFileSystem(); };
+  services_.message_boxes = &boxes_;
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const char* folder : c.folders) {
+      dir.Write(std::string(folder) + "/" + folder + "_sysdat.ini", "[Unit]\r\n");
+    }
+    const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()),
+                                       std::filesystem::directory_iterator());
+    if (entries != static_cast<std::ptrdiff_t>(c.folders.size())) continue;  // case folded
+    fMain form(services_, window_, dir.WinPath());
+    form.Form_Load();
+    ASSERT_FALSE(form.Unloaded()) << c.found;
+    // Windows takes the name as given and finds the folder itself.
+    EXPECT_EQ(form.strSystemFolder(), dir.WinPath(testing::RunningUnderWine() ? "system" : c.found))
+        << c.found;
+    EXPECT_EQ(form.strSystemFiles(),
+              std::vector<std::u16string>{FromUtf8(c.found) + u"_sysdat.ini"})
+        << c.found;
+  }
 }
 
 TEST(MainFormTest, LabelHasFiveLinesTheThirdEmpty) {

@@ -36,10 +36,19 @@ inline constexpr char16_t kErrorDetailLabel[] = u"エラー詳細：";
 // CR LF, kErrorDetailLabel and the description.
 std::u16string RunErrorPrompt(int32_t number, std::u16string_view description);
 
-// The description of a write that the platform refused (error 75); the file's bare name follows.
+// The description of a write that the platform refused (error 75); the file's name follows (bare
+// for a file of the system folder, the full path for a copy elsewhere).
 inline constexpr char16_t kWriteRefusedDescription[] = u"システムファイルに書き込めませんでした：";
 // The description of a system file whose name the ANSI code page cannot hold (error 52).
 inline constexpr char16_t kUnrepresentableNameDescription[] =
     u"ファイル名をシステムの文字コードで表せないため変更できません：";
+// The same where the name of the folder holding the file is what the code page cannot hold (error
+// 52); the folder's full path follows.
+inline constexpr char16_t kUnrepresentableFolderDescription[] =
+    u"フォルダー名をシステムの文字コードで表せないため変更できません：";
+// The description of a file whose volume lacks the room for its rewrite (error 61); the file's
+// name follows.
+inline constexpr char16_t kNoRoomDescription[] =
+    u"ディスクの空き容量が足りないため変更できません：";
 
 }  // namespace morvale::texts

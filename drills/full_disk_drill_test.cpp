@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/texts.h"
 #include "drills/drill_files.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
+#include "platform/runtime_error.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::drills {
@@ -157,6 +159,53 @@ TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
   std::printf("full-disk drill: %zu writes, %d did not fit and were refused with the file intact\n",
               std::size(cases), refused);
   ::testing::Test::RecordProperty("refused_writes", refused);
+}
+
+// The change run on a small tmpfs: with less room than a rewrite of the file needs (its size, what
+// the change adds and the margin), the run stops at that file with error 61 naming it, and the file
+// keeps every byte; with room enough (the control) it succeeds.
+TEST(FullDiskDrill, ChangeRunWithoutRoomStopsWithDiskFullBeforeTheFileChanges) {
+  const std::string reason = PrepareMounts();
+  if (!reason.empty()) {
+    std::printf("full-disk drill skipped: %s\n", reason.c_str());
+    GTEST_SKIP() << reason;
+  }
+  const struct {
+    const char* name;
+    off_t free_bytes;  // -1: do not fill
+    bool fits;
+  } cases[] = {
+      {"full", 0, false},
+      {"room for the write, not the margin", 32 * kKiB, false},
+      {"room enough", -1, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path disk = dir.path() / "disk";
+    ScopedTmpfs tmpfs(disk, "size=256k,mode=0700");
+    if (!tmpfs.error().empty()) {
+      std::printf("full-disk drill skipped: %s\n", tmpfs.error().c_str());
+      GTEST_SKIP() << tmpfs.error();
+    }
+    fs::create_directory(disk / "system");
+    const fs::path file = disk / "system" / "sysdat.ini";
+    const std::string original = SystemFileText(8 * kKiB, {"1.08", "1.05"});
+    WriteFileBytes(file, original);
+    if (c.free_bytes >= 0) FillLeaving(disk, c.free_bytes);
+
+    const ChangeRunResult run = RunChange(disk);
+    ASSERT_TRUE(run.loaded) << c.name;
+    ASSERT_EQ(run.boxes.size(), 1u) << c.name;
+    if (c.fits) {
+      EXPECT_EQ(run.boxes[0], texts::kSuccessPrompt) << c.name;
+      EXPECT_EQ(ReadTaxKeys(file), (TaxKeys{"1.10", "1.08"})) << c.name;
+    } else {
+      EXPECT_EQ(run.boxes[0], ErrorBoxText(kErrDiskFull, std::u16string(texts::kNoRoomDescription) +
+                                                             u"sysdat.ini"))
+          << c.name;
+      EXPECT_TRUE(ReadFileBytes(file) == original) << c.name << ": the file changed";
+    }
+  }
 }
 
 }  // namespace

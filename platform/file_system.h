@@ -5,6 +5,7 @@
 // tests use their own fakes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ class FileSystem {
   virtual bool FolderExists(const std::u16string& path) = 0;
   // True exactly when a file (not a folder) exists at `path`.
   virtual bool FileExists(const std::u16string& path) = 0;
+  // The full path of the folder directly in `parent` (a folder path ending in a backslash) whose
+  // name equals `name` without regard to case, as Windows finds a folder: the one named exactly so
+  // where there are several, else the first in the listing's order. Empty when there is none (a
+  // missing or unlistable `parent` included).
+  virtual std::u16string FindSubFolder(const std::u16string& parent,
+                                       const std::u16string& name) = 0;
+  // The size in bytes of the file at `path`; a failure (no file there, a denied access) raises.
+  virtual uint64_t FileSize(const std::u16string& path) = 0;
+  // The bytes that this process may still write on the volume holding the folder `folder`; a
+  // missing folder raises 76.
+  virtual uint64_t FreeSpace(const std::u16string& folder) = 0;
   // The folder at `path`; a missing folder raises RuntimeError 76.
   virtual std::unique_ptr<Folder> GetFolder(const std::u16string& path) = 0;
   // The drive part without a trailing separator: "C:", "\\srv\share", or empty when there is none.

@@ -1,4 +1,5 @@
-// The process's platform: how to make a file-system object and where message boxes go. The
+// The process's platform: how to make a file-system object and the virtual store, and where
+// message boxes go. The
 // program's main sets it up once; objects created without arguments (cShlwVB) take it as their
 // default, and tests hand their own to the constructor.
 #pragma once
@@ -8,16 +9,21 @@
 
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/virtual_store.h"
 
 namespace morvale {
 
 struct PlatformServices {
   std::function<std::unique_ptr<FileSystem>()> make_file_system;
   MessageBoxes* message_boxes = nullptr;
+  // The platform's own unless set; an empty function means no virtual store.
+  std::function<std::unique_ptr<VirtualStore>()> make_virtual_store = [] {
+    return CreateVirtualStore();
+  };
 };
 
 // The process's platform. Until SetProcessPlatform is called it makes the real file-system object
-// and has no message boxes (a box then raises RuntimeError 17).
+// and virtual store and has no message boxes (a box then raises RuntimeError 17).
 const PlatformServices& ProcessPlatform();
 void SetProcessPlatform(PlatformServices services);
 

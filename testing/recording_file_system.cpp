@@ -1,5 +1,6 @@
 #include "testing/recording_file_system.h"
 
+#include "platform/text_compare.h"
 #include "platform/utf.h"
 
 namespace morvale::testing {
@@ -56,6 +57,37 @@ bool RecordingFileSystem::FileExists(const std::u16string& path) {
   Enter("FileExists", path);
   if (inner_) return inner_->FileExists(path);
   return record_->files.count(path) > 0;
+}
+
+// From the tables: the exact name, else the first folder of `parent` (in the table's order) whose
+// name equals it without regard to case.
+std::u16string RecordingFileSystem::FindSubFolder(const std::u16string& parent,
+                                                  const std::u16string& name) {
+  Enter("FindSubFolder", parent + name);
+  if (inner_) return inner_->FindSubFolder(parent, name);
+  if (record_->folders.count(parent + name) > 0) return parent + name;
+  for (const auto& folder : record_->folders) {
+    if (folder.size() == parent.size() + name.size() &&
+        folder.compare(0, parent.size(), parent) == 0 &&
+        TextEqual(std::u16string_view(folder).substr(parent.size()), name, CompareMode::kText)) {
+      return folder;
+    }
+  }
+  return {};
+}
+
+uint64_t RecordingFileSystem::FileSize(const std::u16string& path) {
+  Enter("FileSize", path);
+  if (inner_) return inner_->FileSize(path);
+  const auto size = record_->sizes.find(path);
+  return size == record_->sizes.end() ? 0 : size->second;
+}
+
+uint64_t RecordingFileSystem::FreeSpace(const std::u16string& folder) {
+  Enter("FreeSpace", folder);
+  if (record_->free_space) return *record_->free_space;
+  if (inner_) return inner_->FreeSpace(folder);
+  return UINT64_MAX;
 }
 
 std::unique_ptr<Folder> RecordingFileSystem::GetFolder(const std::u16string& path) {

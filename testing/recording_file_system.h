@@ -3,9 +3,11 @@
 // is shared, so a test still reads it after the code under test has released the object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@ struct FileSystemRecord {
   std::set<std::u16string> files;
   // GetDriveName gives the first of these that the path begins with, or empty.
   std::vector<std::u16string> drives;
+  // FileSize's answers (0 for a file not named here) when no real object is wrapped.
+  std::map<std::u16string, uint64_t> sizes;
+  // FreeSpace's answer for every folder when set, also when a real object is wrapped (a full disk
+  // without filling one); otherwise the real object's, or no limit.
+  std::optional<uint64_t> free_space;
 
   // A call, written as the record writes it ("CreateFolder(C:\a\)"), raises its error instead of
   // being answered.
@@ -44,6 +51,9 @@ class RecordingFileSystem : public FileSystem {
 
   bool FolderExists(const std::u16string& path) override;
   bool FileExists(const std::u16string& path) override;
+  std::u16string FindSubFolder(const std::u16string& parent, const std::u16string& name) override;
+  uint64_t FileSize(const std::u16string& path) override;
+  uint64_t FreeSpace(const std::u16string& folder) override;
   std::unique_ptr<Folder> GetFolder(const std::u16string& path) override;
   std::u16string GetDriveName(const std::u16string& path) override;
   void CreateFolder(const std::u16string& path) override;

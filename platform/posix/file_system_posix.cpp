@@ -4,6 +4,8 @@
 // code page 932 file names the same way, after decoding them).
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "platform/posix/ntfs_order.h"
 #include "platform/posix/path_mapping.h"
 #include "platform/posix/posix_error.h"
+#include "platform/text_compare.h"
 #include "platform/utf.h"
 
 namespace morvale {
@@ -99,6 +102,43 @@ class PosixFileSystem : public FileSystem {
     std::error_code ec;
     const auto status = fs::status(ToNativePath(path), ec);
     return !ec && fs::exists(status) && !fs::is_directory(status);
+  }
+
+  // The exact name first; otherwise the sub-folders of `parent` are read and the match that an
+  // NTFS listing gives first is taken, as Windows (and wine over a Linux folder) finds `System` or
+  // `SYSTEM` for `system`.
+  std::u16string FindSubFolder(const std::u16string& parent, const std::u16string& name) override {
+    if (FolderExists(parent + name)) return parent + name;
+    DIR* const dir = opendir(ToNativePath(parent).c_str());
+    if (dir == nullptr) return {};
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, closedir);
+    std::u16string best;
+    std::u16string wide;
+    while (const dirent* const entry = readdir(dir)) {
+      const std::string_view entry_name = entry->d_name;
+      if (entry_name == "." || entry_name == ".." || !IsFolder(dirfd(dir), *entry)) continue;
+      if (!WindowsName(entry_name, &wide) || !TextEqual(wide, name, CompareMode::kText)) continue;
+      if (best.empty() || ListsBefore(wide, best)) best = wide;
+    }
+    return best.empty() ? best : parent + best;
+  }
+
+  uint64_t FileSize(const std::u16string& path) override {
+    struct stat status;
+    if (path.empty()) throw PosixError(ENOENT, path);
+    if (stat(ToNativePath(path).c_str(), &status) != 0) throw PosixError(errno, path);
+    if (S_ISDIR(status.st_mode)) throw PosixError(EISDIR, path);
+    return static_cast<uint64_t>(status.st_size);
+  }
+
+  // The blocks free to an unprivileged writer, or all free blocks for root, who may use the
+  // blocks the file system keeps back.
+  uint64_t FreeSpace(const std::u16string& folder) override {
+    struct statvfs volume;
+    if (folder.empty()) throw PosixError(ENOENT, folder);
+    if (statvfs(ToNativePath(folder).c_str(), &volume) != 0) throw PosixError(errno, folder);
+    const uint64_t blocks = geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+    return blocks * volume.f_frsize;
   }
 
   std::unique_ptr<Folder> GetFolder(const std::u16string& path) override {

@@ -2,6 +2,8 @@
 // taken as they stand: Windows reads the program's backslash form natively.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "platform/file_system.h"
 #include "platform/win32/win32_error.h"
 
@@ -66,6 +68,32 @@ class Win32FileSystem : public FileSystem {
   bool FileExists(const std::u16string& path) override {
     const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  // Windows finds a folder's name without regard to case by itself.
+  std::u16string FindSubFolder(const std::u16string& parent, const std::u16string& name) override {
+    return FolderExists(parent + name) ? parent + name : std::u16string();
+  }
+
+  uint64_t FileSize(const std::u16string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty()) throw WindowsError(ERROR_FILE_NOT_FOUND, path);
+    if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data)) {
+      throw WindowsError(GetLastError(), path);
+    }
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+
+  // GetDiskFreeSpaceExW's bytes free to the caller: its quota on the volume, if it has one, counts.
+  uint64_t FreeSpace(const std::u16string& folder) override {
+    if (folder.empty()) throw WindowsError(ERROR_PATH_NOT_FOUND, folder);
+    std::u16string with_separator = folder;
+    if (!IsSeparator(with_separator.back())) with_separator += u'\\';
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(Wide(with_separator), &available, nullptr, nullptr)) {
+      throw WindowsError(GetLastError(), folder);
+    }
+    return available.QuadPart;
   }
 
   std::unique_ptr<Folder> GetFolder(const std::u16string& path) override {

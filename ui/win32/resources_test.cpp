@@ -96,6 +96,22 @@ TEST(ResourcesVersionTest, VersionInformationNamesTheProduct) {
   EXPECT_EQ(dotted, MORVALE_VERSION);
 }
 
+// The words by which Windows takes a program without an execution level for an installer and asks
+// for elevation, in lower case ("instal" covers install and installer).
+constexpr const char16_t* kInstallerWords[] = {u"instal", u"setup", u"update", u"patch",
+                                               u"upgrade"};
+
+// The first installer word that `text` holds, ignoring ASCII case, or empty.
+std::u16string InstallerWordIn(std::u16string text) {
+  for (char16_t& unit : text) {
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+  }
+  for (const char16_t* word : kInstallerWords) {
+    if (text.find(word) != std::u16string::npos) return word;
+  }
+  return {};
+}
+
 // The value of attribute `name` of the first element `<element ...>` of `xml` that carries
 // `marker` among its attributes; "<none>" when there is no such element or attribute.
 std::string AttributeOf(const std::string& xml, const std::string& element,
@@ -114,9 +130,10 @@ std::string AttributeOf(const std::string& xml, const std::string& element,
 
 // The manifest the loader reads (resource 24, ID 1) names the program's own architecture (x86 for
 // the 32-bit program: Windows refuses to start one whose manifest says amd64), asks for common
-// controls 6, per-monitor DPI awareness, and no elevation and no file virtualisation (asInvoker:
-// a refused write is reported, never redirected to the user's VirtualStore).
-TEST_F(ResourcesTest, ManifestNamesTheArchitectureAndAsksForStylesDpiAndNoElevation) {
+// controls 6 and per-monitor DPI awareness, lists the supported systems, and declares no execution
+// level: Windows virtualises the file access of a 32-bit program without one, run without
+// elevation, as it does the business application's.
+TEST_F(ResourcesTest, ManifestNamesTheArchitectureAndAsksForStylesDpiAndNoExecutionLevel) {
   const std::string manifest = Resource(MAKEINTRESOURCEW(24), 1);
   ASSERT_FALSE(manifest.empty());
   const char* architecture = sizeof(void*) == 4 ? "x86" : "amd64";
@@ -141,23 +158,52 @@ TEST_F(ResourcesTest, ManifestNamesTheArchitectureAndAsksForStylesDpiAndNoElevat
        AttributeOf(manifest, "assemblyIdentity", "Microsoft.Windows.Common-Controls",
                    "publicKeyToken"),
        "6595b64144ccf1df"},
-      {"execution level", AttributeOf(manifest, "requestedExecutionLevel", "level=", "level"),
-       "asInvoker"},
-      {"UI access", AttributeOf(manifest, "requestedExecutionLevel", "level=", "uiAccess"),
-       "false"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 
   const char* wanted[] = {
-      ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
+      ">PerMonitorV2, PerMonitor</dpiAwareness>",
+      ">true/pm</dpiAware>",
+      "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10 and 11
+      "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // Windows 8.1
+      "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // Windows 8
       "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // Windows 7
   };
   for (const char* text : wanted) {
     EXPECT_NE(manifest.find(text), std::string::npos) << text;
   }
+  for (const char* text : {"trustInfo", "requestedExecutionLevel", "requestedPrivileges"}) {
+    EXPECT_EQ(manifest.find(text), std::string::npos) << "the manifest holds " << text;
+  }
+  EXPECT_EQ(InstallerWordIn(FromUtf8(manifest)), u"") << "the manifest holds an installer word";
   if (sizeof(void*) == 4) {
     EXPECT_EQ(manifest.find("amd64"), std::string::npos)
         << "the 32-bit program's manifest names amd64";
+  }
+}
+
+TEST(ResourcesVersionTest, InstallerWordFindsTheWordsInAnyCase) {
+  EXPECT_EQ(InstallerWordIn(u"MorvaleSetup.exe"), u"setup");
+  EXPECT_EQ(InstallerWordIn(u"INSTALLER"), u"instal");
+  EXPECT_EQ(InstallerWordIn(u"消費税率１０％コンバートツール"), u"");
+}
+
+// Neither the program's file name nor any text of its version information holds an installer
+// word, so Windows starts it without asking for elevation.
+TEST(ResourcesVersionTest, NameAndVersionInformationHoldNoInstallerWord) {
+  const std::u16string path = ProgramPath();
+  EXPECT_EQ(InstallerWordIn(path.substr(path.rfind(u'\\') + 1)), u"") << ToUtf8(path);
+  const DWORD size = GetFileVersionInfoSizeW(Wide(path), nullptr);
+  ASSERT_GT(size, 0u) << ToUtf8(path);
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(Wide(path), 0, size, info.data()));
+  for (const wchar_t* name :
+       {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+        L"OriginalFilename", L"ProductName", L"ProductVersion", L"Comments"}) {
+    const std::u16string value = VersionString(info, name);
+    EXPECT_EQ(InstallerWordIn(value), u"")
+        << ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(name))) << " = "
+        << ToUtf8(value);
   }
 }
 

@@ -52,6 +52,10 @@ readme_says() {  # readme_says WHAT TEXT
 readme_says "that it runs on 32-bit and 64-bit Windows 7 and later" "32ビット版・64ビット版の Windows 7 以降"
 readme_says "to close the business application first" "Vanteo賃貸版を終了してから"
 readme_says "to copy the system folder first" "「system」フォルダをコピー"
+readme_says "under Program Files, to start it as the user who uses Vanteo, not as administrator" \
+  "「管理者として実行」はしないでください"
+readme_says "to start it once as administrator to change every user's settings" \
+  "Morvale.exe を一度だけ「管理者として実行」してください"
 grep -q '64ビット版の Windows が必要' "$readme" && fail "README.txt still says a 64-bit Windows is needed"
 
 exe=$tmp/unpacked/$top/Morvale.exe
@@ -64,7 +68,7 @@ dlls=$(sed -n 's/^\s*DLL Name: //p' "$tmp/headers.txt" | tr '[:lower:]' '[:upper
 echo "imports: $dlls"
 for dll in $dlls; do
   case $dll in
-    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL) ;;
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL | ADVAPI32.DLL | SHELL32.DLL | USERENV.DLL) ;;
     *) fail "Morvale.exe needs $dll" ;;
   esac
 done
