@@ -33,6 +33,7 @@
 
 #include "app/texts.h"
 #include "drills/drill_files.h"
+#include "platform/posix/ini_file_ops.h"
 #include "platform/profile_functions.h"
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
@@ -369,11 +370,13 @@ TEST_F(SharedFolderDrill, HugeSparseFileIsRefusedWithoutMemoryOrDisk) {
     fs::remove(file);
   }
 
-  // The change run names such a file in its error box.
+  // The change run names such a file in its error box: one just over what the engine reads, which
+  // the volume has room to rewrite (a file the volume could not hold twice is refused before
+  // that, as a full disk).
   const fs::path app = dir_.path() / "app";
   Folder(app / "system", 0755, 0);
   const fs::path system_file = File(app / "system" / "sysdat.ini", kOwn, 0644, 0);
-  ASSERT_EQ(truncate(system_file.c_str(), off_t{1} << 40), 0);
+  ASSERT_EQ(truncate(system_file.c_str(), static_cast<off_t>(ini::kMaxFileSize + 1)), 0);
   const ChangeRunResult run = RunChange(app);
   ASSERT_TRUE(run.loaded);
   EXPECT_EQ(run.boxes, std::vector<std::u16string>{ErrorBoxText(
