@@ -53,7 +53,7 @@ class Mismatches {
 
 bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-// cp932_tables.cpp is what tools/gen_cp932_tables.cpp writes from a fresh scan of iconv.
+// cp932/tables.cpp is what tools/gen_cp932_tables.cpp writes from a fresh scan of iconv.
 TEST(Cp932TablesTest, CommittedTablesMatchIconv) {
   const auto scan = ScanIconvCp932();
   if (!scan) GTEST_SKIP() << "iconv has no CP932";

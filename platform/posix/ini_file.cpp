@@ -38,7 +38,7 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Windows behaviour ReadOnlyFileNotWritten: a file without any write permission bit is read-only,
+// A file without any write permission bit is read-only,
 // as the read-only attribute is on Windows, also for root (whom POSIX would let write it).
 bool IsReadOnly(IniFileOps& ops, const std::string& path, const struct stat& status) {
   if ((status.st_mode & 0222) == 0) return true;

@@ -220,9 +220,9 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
   }
 }
 
-// Windows behaviour: none. Writers of one folder are serialised by the folder's lock, held from
-// the read to the last flush; a writer that cannot have it within the bounded wait gives 0 and
-// leaves the file; a reader never waits for it.
+// The engine's own rule, not Windows': writers of one folder are serialised by the folder's lock,
+// held from the read to the last flush; a writer that cannot have it within the bounded wait gives
+// 0 and leaves the file; a reader never waits for it.
 TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   TempDir dir;
   const fs::path file = dir.Write("a.ini", kOriginal);
