@@ -1,5 +1,5 @@
-// Flat lookup tables of code page 932 as Windows converts it, built once from cp932_tables.cpp and
-// Windows' own rules; code_page_posix.cpp runs ToAnsi / FromAnsi over them.
+// Flat lookup tables of code page 932 as Windows converts it, built once from the committed runs of
+// cp932/tables.cpp and Windows' own rules; cp932/convert.h converts whole texts over them.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/code_page.h"
+#include "cp932/convert.h"
 #include "testing/hex.h"
 
 namespace morvale {
@@ -24,8 +24,8 @@ struct RoundTrip {
 };
 
 void ExpectBothWays(const RoundTrip& c) {
-  EXPECT_EQ(Hex(FromAnsi(c.bytes)), Hex(c.text)) << "decoding " << Hex(c.bytes);
-  EXPECT_EQ(Hex(ToAnsi(c.text)), Hex(c.bytes)) << "encoding " << Hex(c.text);
+  EXPECT_EQ(Hex(DecodeCp932(c.bytes)), Hex(c.text)) << "decoding " << Hex(c.bytes);
+  EXPECT_EQ(Hex(EncodeCp932(c.text)), Hex(c.bytes)) << "encoding " << Hex(c.text);
 }
 
 TEST(Cp932Test, SingleBytes) {
@@ -57,7 +57,7 @@ TEST(Cp932Test, UserArea) {
       {"\xF9\xFC", u"\uE757"},
   };
   for (const auto& c : cases) ExpectBothWays(c);
-  EXPECT_EQ(ToAnsi(u"\uE757\uE758"), "\xF9\xFC?");  // the user area ends at U+E757
+  EXPECT_EQ(EncodeCp932(u"\uE757\uE758"), "\xF9\xFC?");  // the user area ends at U+E757
 }
 
 struct Decoding {
@@ -98,7 +98,7 @@ TEST(Cp932Test, BadDoubleBytesDecodeToTheDefaultCharacter) {
       {"\x81\x45", u"\u30FB"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(FromAnsi(c.bytes)), Hex(c.text)) << Hex(c.bytes);
+    EXPECT_EQ(Hex(DecodeCp932(c.bytes)), Hex(c.text)) << Hex(c.bytes);
   }
 }
 
@@ -109,7 +109,7 @@ struct Encoding {
 
 void ExpectEncodings(const Encoding* begin, const Encoding* end) {
   for (const Encoding* c = begin; c != end; ++c) {
-    EXPECT_EQ(Hex(ToAnsi(c->text)), Hex(c->bytes)) << Hex(c->text);
+    EXPECT_EQ(Hex(EncodeCp932(c->text)), Hex(c->bytes)) << Hex(c->text);
   }
 }
 
@@ -223,11 +223,11 @@ constexpr Duplicate kDuplicates[] = {
 TEST(Cp932Test, FirstOfSeveralCodesIsWritten) {
   for (const auto& d : kDuplicates) {
     const std::u16string text(1, d.c);
-    EXPECT_EQ(Hex(ToAnsi(text)), Hex(Bytes(d.written))) << Hex(text);
-    EXPECT_EQ(FromAnsi(Bytes(d.written)), text) << std::hex << d.written;
+    EXPECT_EQ(Hex(EncodeCp932(text)), Hex(Bytes(d.written))) << Hex(text);
+    EXPECT_EQ(DecodeCp932(Bytes(d.written)), text) << std::hex << d.written;
     for (const unsigned other : d.others) {
       if (other != 0) {
-        EXPECT_EQ(FromAnsi(Bytes(other)), text) << std::hex << other;
+        EXPECT_EQ(DecodeCp932(Bytes(other)), text) << std::hex << other;
       }
     }
   }
@@ -241,11 +241,11 @@ TEST(Cp932Test, EveryDefinedCodeRoundTripsButTheLaterDuplicates) {
   int defined = 0;
   for (unsigned code = 0; code <= 0xFCFC; ++code) {
     const std::string bytes = Bytes(code);
-    const std::u16string text = FromAnsi(bytes);
+    const std::u16string text = DecodeCp932(bytes);
     if (text.size() != 1) continue;  // a lead byte alone, or a single byte and its trail
     if (text[0] == u'\u30FB' && code != 0x8145) continue;
     ++defined;
-    const std::string written = ToAnsi(text);
+    const std::string written = EncodeCp932(text);
     unsigned listed = 0;
     for (const auto& d : kDuplicates) {
       for (const unsigned other : d.others) {
@@ -257,7 +257,7 @@ TEST(Cp932Test, EveryDefinedCodeRoundTripsButTheLaterDuplicates) {
     } else if (code >> 8 == 0xED || code >> 8 == 0xEE) {
       const unsigned lead = static_cast<unsigned char>(written[0]);
       EXPECT_TRUE(written.size() == 2 && lead >= 0xFA && lead <= 0xFC) << std::hex << code;
-      EXPECT_EQ(FromAnsi(written), text) << std::hex << code;
+      EXPECT_EQ(DecodeCp932(written), text) << std::hex << code;
     } else {
       EXPECT_EQ(Hex(written), Hex(Bytes(code))) << std::hex << code;
     }

@@ -1,5 +1,5 @@
 // Reads the double-byte table of code page 932 out of glibc's iconv "CP932" converter. The
-// generator (tools/gen_cp932_tables.cpp) writes cp932_tables.cpp from it and a test compares the
+// generator (tools/gen_cp932_tables.cpp) writes cp932/tables.cpp from it and a test compares the
 // committed file with a fresh scan. Never linked into the program: the codec does not use iconv at
 // run time.
 #pragma once

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cp932/convert.h"
 #include "cp932/iconv_scan.h"
 #include "cp932/tables.h"
-#include "platform/code_page.h"
 #include "testing/hex.h"
 
 namespace morvale {
@@ -53,7 +53,7 @@ class Mismatches {
 
 bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-// cp932_tables.cpp is what tools/gen_cp932_tables.cpp writes from a fresh scan of iconv.
+// cp932/tables.cpp is what tools/gen_cp932_tables.cpp writes from a fresh scan of iconv.
 TEST(Cp932TablesTest, CommittedTablesMatchIconv) {
   const auto scan = ScanIconvCp932();
   if (!scan) GTEST_SKIP() << "iconv has no CP932";
@@ -83,7 +83,7 @@ TEST(Cp932Test, DecodesEveryDoubleByteCodeAsIconv) {
       const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
       const auto theirs = decode.Convert(bytes);
       const std::u16string expected = theirs ? FromUtf16Le(*theirs) : u"\u30FB";
-      const std::u16string ours = FromAnsi(bytes);
+      const std::u16string ours = DecodeCp932(bytes);
       if (ours != expected) wrong.Add(Hex(bytes) + ": " + Hex(ours));
     }
   }
@@ -104,7 +104,7 @@ TEST(Cp932Test, EncodesAsIconvButForWindowsOwnRules) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;
     const std::u16string text(1, static_cast<char16_t>(u));
     const auto theirs = encode.Convert(Utf16Le(text));
-    const std::string ours = ToAnsi(text);
+    const std::string ours = EncodeCp932(text);
     if (question_marks.find(static_cast<char16_t>(u)) != std::u16string::npos) {
       if (!theirs || ours != "?") wrong.Add(Unit(u) + ": " + Hex(ours));
     } else if (theirs) {

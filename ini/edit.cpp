@@ -17,8 +17,8 @@ std::string EntryLine(std::string_view key, std::string_view value) {
   return line;
 }
 
-// Windows behaviour NewSectionAppendedAtTheEnd: after a CRLF when the text does not end in a line
-// break; no blank line is added.
+// A new section goes at the end, as Windows puts it (IniEditTest.NewSectionAppendedAtTheEnd): after
+// a CRLF when the text does not end in a line break; no blank line is added.
 Splice AppendSection(std::string_view text, std::string_view section, std::string_view body) {
   Splice splice{text.size(), text.size(), {}};
   if (!text.empty() && !IsLineBreak(text.back())) splice.bytes.append(kCrLf);
@@ -54,14 +54,14 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
   // One pass over the section: the key search ends at the section's end, which it then gives.
   Section found{*header, text.size()};
   if (const auto line = FindKeyBeforeNextHeader(text, header->next, key_name, &found.body_end)) {
-    // Windows behaviour ExistingKeyKeepsItsSpelling: only the value changes; the line ends in CRLF.
+    // Only the value changes; the line ends in CRLF (IniEditTest.ExistingKeyKeepsItsSpelling).
     Splice splice{line->begin, line->next, {}};
     splice.bytes.reserve(line->value_begin - line->begin + value.size() + 2);
     splice.bytes.append(text.substr(line->begin, line->value_begin - line->begin));
     splice.bytes.append(value).append(kCrLf);
     return {std::move(splice)};
   }
-  // Windows behaviour NewKeyAfterTheLastEntry.
+  // A new key goes after the section's last entry (IniEditTest.NewKeyAfterTheLastEntry).
   const std::optional<Line> last_entry = LastEntry(text, found);
   return {InsertAfter(last_entry ? *last_entry : found.header, EntryLine(key_name.bytes(), value))};
 }
@@ -98,7 +98,7 @@ Edit ReplaceSection(std::string_view text, std::string_view section,
     if (body.empty()) return {};
     return {InsertAfter(found->header, std::move(body))};
   }
-  // Windows behaviour SectionEntriesReplacedInPlace: the new entries stand where the first one did.
+  // The new entries stand where the first one did (IniEditTest.SectionEntriesReplacedInPlace).
   Edit edit;
   edit.push_back(Splice{first_entry->begin, first_entry->next, std::move(body)});
   ForEachSpan(text, first_entry->next, found->body_end, [&](const LineSpan& span) {

@@ -74,8 +74,9 @@ TEST(IniEditTest, NewKeyAfterTheLastEntry) {
       {"after a key with a lone LF", "[s]\na=1\n[t]\n", "s", "k", "v", "[s]\na=1\nk=v\r\n[t]\n"},
       {"the file's spelling of the section stays", "[Sec]\r\n", "SEC", "k", "v",
        "[Sec]\r\nk=v\r\n"},
-      // Windows behaviour NulOnlyLineIsBlank (conformance record: a file ending in its C string's
-      // NUL takes name5 after name4, and lists the keys name1 to name5).
+      // A NUL-only line is blank (in the published conformance tests of the profile functions, as
+      // they pass on Windows, a file ending in its C string's NUL takes name5 after name4, and
+      // lists the keys name1 to name5).
       {"a NUL-only line is no entry", "[s]\r\nname4=val4\r\n\0"s, "s", "name5", "val5",
        "[s]\r\nname4=val4\r\nname5=val5\r\n\0"s},
   };

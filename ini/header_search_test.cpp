@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cp932/convert.h"
 #include "ini/name.h"
 #include "ini/scan.h"
 #include "ini/search_width_test_util.h"
-#include "platform/code_page.h"
-#include "platform/text_compare.h"
+#include "unicode/upper_case.h"
 
 namespace morvale::ini {
 namespace {
@@ -130,7 +130,7 @@ TEST(IniHeaderSearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
 TEST(IniHeaderSearchTest, NoCodePageCharacterOutsideAsciiUpperCasesIntoIt) {
   int checked = 0;
   auto check = [&](const std::string& bytes) {
-    const std::u16string text = FromAnsi(bytes);
+    const std::u16string text = DecodeCp932(bytes);
     ASSERT_FALSE(text.empty());
     EXPECT_GE(UpperCase(text.front()), 0x80) << std::hex << static_cast<int>(bytes[0] & 0xFF);
     ++checked;

@@ -18,7 +18,7 @@ void ListWriter::EndItem() { Put('\0'); }
 
 uint32_t ListWriter::Finish() {
   if (size_ == 0) return 0;
-  // Windows behaviour ExactFitCountsAsCut: a list is whole only with a byte to spare after its
+  // A list is whole only with a byte to spare after its
   // final NUL; one that just fits comes back cut like one that does not.
   if (length_ == 0 || length_ + 2 <= size_) {
     buffer_[length_] = '\0';

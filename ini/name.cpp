@@ -1,9 +1,9 @@
 #include "ini/name.h"
 
+#include "cp932/convert.h"
 #include "ini/bytes.h"
 #include "ini/utf16_names.h"
-#include "platform/code_page.h"
-#include "platform/text_compare.h"
+#include "unicode/upper_case.h"
 
 namespace morvale::ini {
 
@@ -18,7 +18,7 @@ bool IsAscii(std::string_view text) {
 
 std::u16string Folded(std::string_view bytes) {
   std::u16string units =
-      IsAscii(bytes) ? std::u16string(bytes.begin(), bytes.end()) : FromAnsi(bytes);
+      IsAscii(bytes) ? std::u16string(bytes.begin(), bytes.end()) : DecodeCp932(bytes);
   for (auto& unit : units) unit = UpperCase(unit);
   return units;
 }

@@ -11,7 +11,8 @@ namespace morvale::ini {
 
 namespace {
 
-// Windows behaviour QuotesAroundTheValueRemoved: one pair of equal quotes around the whole value.
+// One pair of equal quotes around the whole value is removed
+// (IniReadTest.QuotesAroundTheValueRemoved).
 std::string_view Unquoted(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
@@ -36,7 +37,8 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
   if (!header) return std::nullopt;
   const auto line = FindKeyBeforeNextHeader(text, header->next, IniName(key, text, names));
   if (!line) return std::nullopt;
-  // Windows behaviour ValueEndsAtANulByte: it is handed over as a NUL-terminated string.
+  // The value ends at a NUL byte: Windows hands it over as a NUL-terminated string
+  // (IniReadTest.ValueEndsAtANulByte).
   const std::string_view value = Unquoted(line->value);
   return value.substr(0, value.find('\0'));
 }
@@ -91,8 +93,8 @@ uint32_t ListSection(std::string_view text, std::string_view section, char* buff
 
 uint32_t ParseInt(std::string_view value) {
   size_t pos = 0;
-  // Windows behaviour ControlCharactersBeforeTheNumberSkipped: every byte from 0x01 to 0x20 before
-  // the sign, as Windows' string-to-integer conversion skips them.
+  // Every byte from 0x01 to 0x20 before the sign is skipped, as Windows' string-to-integer
+  // conversion skips them (IniReadTest.IntegersAsWindowsReadsThem).
   while (pos < value.size() && static_cast<unsigned char>(value[pos]) - 1u < 0x20u) ++pos;
   bool negative = false;
   if (pos < value.size() && (value[pos] == '+' || value[pos] == '-')) {
@@ -100,7 +102,7 @@ uint32_t ParseInt(std::string_view value) {
     ++pos;
   }
   uint32_t base = 10;
-  // Windows behaviour LowerCasePrefixesOnly: the prefixes are "0x", "0o" and "0b"; "0X1A" is the
+  // The prefixes are "0x", "0o" and "0b"; "0X1A" is the
   // number 0 followed by text, as the conversion Windows documents names the prefixes in lower
   // case only (and the hexadecimal digits in both).
   if (pos + 1 < value.size() && value[pos] == '0') {

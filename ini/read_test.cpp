@@ -225,15 +225,16 @@ TEST(IniReadTest, ListsOfNamesAndEntries) {
       {"missing section: no entries, two NULs", ListKind::kSection, "zz", 8, 0, "\0\0#"s},
       {"empty section: no entries, two NULs", ListKind::kSection, "b", 8, 0, "\0\0#"s},
       {"empty section: no keys", ListKind::kKeys, "b", 8, 0, "\0#"s},
-      // Windows behaviour ExactFitCountsAsCut. Windows' conformance record: the 27-byte list of
-      // three section names with nSize 28 returns 26; the three lists share that rule.
+      // A list that just fits is cut: in the published conformance tests of the profile functions,
+      // as they pass on Windows, the 27-byte list of three section names with nSize 28 returns 26;
+      // the three lists share that rule (wincompare case list.exact-fit).
       {"names fit with a byte to spare", ListKind::kSections, nullptr, 9, 7, "a\0b\0A\0\0\0#"s},
       {"names that fit exactly are cut", ListKind::kSections, nullptr, 8, 6, "a\0b\0A\0\0\0"s},
       {"keys that fit exactly are cut", ListKind::kKeys, "A", 6, 4, "k\0k\0\0\0"s},
       {"entries that fit exactly are cut", ListKind::kSection, "a", 23, 21,
        "k=\"1\"\0line two\0k=2\0=e\0\0"s},
-      // Windows behaviour NulOnlyLineIsBlank. Windows' conformance record: [section3], =val5 and
-      // a line holding only the file's terminating NUL list as =val5 and return 6.
+      // A NUL-only line is blank: in the same published tests, as they pass on Windows, [section3],
+      // =val5 and a line holding only the file's terminating NUL list as =val5 and return 6.
       {"NUL-only last line is no entry", ListKind::kSection, "section3", 16, 6, "=val5\0\0#"s,
        "[section3]\r\n=val5\r\n\0"s},
       {"NUL-only line between entries is no entry", ListKind::kSection, "s", 16, 8,
@@ -290,8 +291,9 @@ TEST(IniReadTest, IntegersAsWindowsReadsThem) {
       {"-", 0},
       {"0x1A", 26},
       {"0x1a", 26},
-      // Windows behaviour LowerCasePrefixesOnly: Windows' documentation and record of its
-      // conversion name the lower-case prefixes only; a capital one ends the number at its 0.
+      // Lower-case prefixes only: Windows' documentation of RtlCharToInteger and its published
+      // conformance tests name the lower-case prefixes only; a capital one ends the number at its
+      // 0.
       {"0X1A", 0},
       {"0X1a", 0},
       {"0O17", 0},
@@ -305,10 +307,10 @@ TEST(IniReadTest, IntegersAsWindowsReadsThem) {
       {"0b2", 0},
       {"08", 8},
       {"1.9", 1},
-      // Windows behaviour ControlCharactersBeforeTheNumberSkipped: Windows' record of its
-      // string-to-integer conversion reads "\001\002\003\00411" as 11 and "\011\012\013\01413"
-      // as 13 (every byte 1 to 32 skipped); the conversion GetPrivateProfileInt's own record
-      // matches row for row (wrap-around, "+1", "42A...").
+      // Control characters before the number are skipped: the published conformance tests of
+      // RtlCharToInteger, as they pass on Windows, read "\001\002\003\00411" as 11 and
+      // "\011\012\013\01413" as 13 (every byte 1 to 32 skipped), and those of GetPrivateProfileInt
+      // match that conversion row for row (wrap-around, "+1", "42A...").
       {" 5", 5},
       {"\x01\x02"
        "12",

@@ -61,7 +61,7 @@ LineSpan ScanLine(std::string_view text, size_t pos) {
   }
   span.first = pos;
   while (span.first < span.end && IsBlank(text[span.first])) ++span.first;
-  // Windows behaviour NulOnlyLineIsBlank: a line of NUL bytes (and blanks), such as the C string
+  // A line of NUL bytes (and blanks), such as the C string
   // terminator that many writers append to a file, is an empty line, never an entry.
   if (span.first < span.end && text[span.first] == '\0' && OnlyNulsAndBlanks(text, span)) {
     span.first = span.end;

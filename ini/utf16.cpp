@@ -1,6 +1,6 @@
 #include "ini/utf16.h"
 
-#include "platform/code_page.h"
+#include "cp932/convert.h"
 
 namespace morvale::ini {
 
@@ -9,7 +9,7 @@ namespace {
 constexpr size_t kBomSize = 2;
 
 void AppendUtf16Le(std::string& out, std::string_view ansi) {
-  for (const char16_t unit : FromAnsi(ansi)) {
+  for (const char16_t unit : DecodeCp932(ansi)) {
     out.push_back(static_cast<char>(unit & 0xFF));
     out.push_back(static_cast<char>(unit >> 8));
   }
@@ -89,7 +89,7 @@ Kept KeptUnits(Utf16View units, size_t begin, std::string_view removed, std::str
   while (begin + kept.units < units.size()) {
     const char16_t unit = units[begin + kept.units];
     if (unit == u'\r' || unit == u'\n') break;
-    const size_t size = ToAnsi(std::u16string_view(&unit, 1)).size();
+    const size_t size = EncodeCp932(std::u16string_view(&unit, 1)).size();
     if (kept.bytes + size > same) break;
     kept.bytes += size;
     ++kept.units;
@@ -97,7 +97,7 @@ Kept KeptUnits(Utf16View units, size_t begin, std::string_view removed, std::str
   // The view was converted as a whole; keep nothing unless the units convert to the same bytes.
   std::u16string run(kept.units, u'\0');
   for (size_t i = 0; i < kept.units; ++i) run[i] = units[begin + i];
-  if (ToAnsi(run) != removed.substr(0, kept.bytes)) return {};
+  if (EncodeCp932(run) != removed.substr(0, kept.bytes)) return {};
   return kept;
 }
 

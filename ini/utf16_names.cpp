@@ -1,18 +1,11 @@
 #include "ini/utf16_names.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "cp932/codec.h"
-#include "platform/code_page.h"
+#include "cp932/convert.h"
 
 namespace morvale::ini {
-
-namespace {
-
-thread_local std::unique_ptr<const Utf16Names> last_names;
-
-}  // namespace
 
 Utf16Names::Utf16Names(std::string_view file_bytes) {
   const std::string_view body = file_bytes.substr(2);
@@ -21,7 +14,7 @@ Utf16Names::Utf16Names(std::string_view file_bytes) {
     units_[i] = static_cast<char16_t>(static_cast<unsigned char>(body[2 * i]) |
                                       (static_cast<unsigned char>(body[2 * i + 1]) << 8));
   }
-  view_ = ToAnsi(units_);
+  view_ = EncodeCp932(units_);
   // Each unit converts on its own to one byte, or to two that start with a lead byte (no single
   // byte of code page 932 is one).
   view_offset_.reserve(units_.size() + 1);
@@ -38,21 +31,6 @@ std::u16string_view Utf16Names::UnitsOf(size_t begin, size_t end) const {
   const auto last = std::lower_bound(first, view_offset_.end(), end);
   const auto index = static_cast<size_t>(first - view_offset_.begin());
   return std::u16string_view(units_).substr(index, static_cast<size_t>(last - first));
-}
-
-const Utf16Names* Utf16NamesOf(std::string_view text) {
-  if (last_names == nullptr || last_names->view() != text) return nullptr;
-  return last_names.get();
-}
-
-void ForgetUtf16Names() { last_names.reset(); }
-
-// Defined here, beside the record it keeps (declared in ini/utf16.h).
-std::string Utf16FileToAnsi(std::string_view file_bytes) {
-  auto names = std::make_unique<const Utf16Names>(file_bytes);
-  std::string view = names->view();
-  last_names = std::move(names);
-  return view;
 }
 
 }  // namespace morvale::ini

@@ -11,6 +11,8 @@
 
 namespace morvale::ini {
 
+// A UTF-16LE file as the pure layer reads it: the file layer makes one when it reads such a file
+// and hands it, beside its view, to each read and edit of that file.
 class Utf16Names {
  public:
   // The units after the byte-order mark (an odd last byte ignored) and their view.
@@ -29,11 +31,5 @@ class Utf16Names {
   std::vector<uint32_t> view_offset_;  // per unit, where its bytes start in the view; then the end
   std::string view_;
 };
-
-// Utf16FileToAnsi keeps, for the thread that called it, the units behind the view it made last,
-// until ForgetUtf16Names: the file layer hands the pure layer only a view, and this finds the
-// units again. nullptr unless `text` is that view, byte for byte.
-const Utf16Names* Utf16NamesOf(std::string_view text);
-void ForgetUtf16Names();
 
 }  // namespace morvale::ini

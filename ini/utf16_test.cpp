@@ -35,10 +35,10 @@ TEST(IniUtf16Test, OnlyFfFeMarksAUtf16File) {
 
 TEST(IniUtf16Test, Utf16FileReadAsCodePage932) {
   const std::string file = Utf16File(u"[表]\r\nキー=値\r\n");
-  const std::string ansi = Utf16FileToAnsi(file);
+  const std::string ansi = Utf16Names(file).view();
   EXPECT_EQ(ansi, "[\x95\x5C]\r\n\x83\x4C\x81\x5B=\x92\x6C\r\n");
   EXPECT_EQ(FindValue(ansi, "\x95\x5C", "\x83\x4C\x81\x5B").value_or("missing"), "\x92\x6C");
-  EXPECT_EQ(Utf16FileToAnsi(Utf16File(u"[s]") + "x"), "[s]");  // an odd last byte is ignored
+  EXPECT_EQ(Utf16Names(Utf16File(u"[s]") + "x").view(), "[s]");  // an odd last byte is ignored
 }
 
 TEST(IniUtf16Test, WritesIntoAUtf16FileInUtf16) {
@@ -125,24 +125,19 @@ TEST(IniUtf16Test, NamesComparedInUtf16) {
   }
 }
 
-TEST(IniUtf16Test, UnitsBehindTheViewKeptForTheLastFileConverted) {
-  const std::string first = Utf16File(u"[s]\r\nü=1\r\n");
-  const std::string view = Utf16FileToAnsi(first);
-  const Utf16Names* names = Utf16NamesOf(view);
-  ASSERT_NE(names, nullptr);
-  EXPECT_EQ(names->UnitsOf(5, 6), u"ü");
-  EXPECT_EQ(Utf16NamesOf(std::string(view)), names) << "found by the bytes of the view";
-  EXPECT_EQ(Utf16NamesOf("[s]\r\nu=1\r\n"), names) << "the same bytes are the same view";
-  EXPECT_EQ(Utf16NamesOf("[s]\r\nv=1\r\n"), nullptr);
-  Utf16FileToAnsi(Utf16File(u"[t]"));
-  EXPECT_EQ(Utf16NamesOf(view), nullptr) << "only the last file converted is kept";
-  ForgetUtf16Names();
-  EXPECT_EQ(Utf16NamesOf("[t]"), nullptr);
+TEST(IniUtf16Test, UnitsBehindTheView) {
+  // ü is one byte of the view (its best fit u), 😀 two ("??"), 表 two (a double-byte code).
+  const Utf16Names names(Utf16File(u"[s]\r\nü😀表=1\r\n"));
+  ASSERT_EQ(names.view(), "[s]\r\nu??\x95\x5C=1\r\n");
+  EXPECT_EQ(names.UnitsOf(5, 6), u"ü");
+  EXPECT_EQ(names.UnitsOf(6, 8), u"😀");
+  EXPECT_EQ(names.UnitsOf(5, 10), u"ü😀表");
+  EXPECT_EQ(names.UnitsOf(10, 10), u"");
 }
 
 TEST(IniUtf16Test, SplicePointOffALineStartRefused) {
   const std::string file = Utf16File(u"[s]\r\nk=1\r\n");
-  const std::string ansi = Utf16FileToAnsi(file);
+  const std::string ansi = Utf16Names(file).view();
   EXPECT_FALSE(ApplyToUtf16File(file, ansi, {Splice{2, 3, "x"}}).has_value());
   EXPECT_FALSE(ApplyToUtf16File(file, "[s]\r\nk=1\n", {Splice{9, 9, "x"}}).has_value());
 }

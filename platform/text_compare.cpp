@@ -2,14 +2,7 @@
 
 #include <string_view>
 
-#include "platform/upper_case_table.h"
-
 namespace morvale {
-
-char16_t UpperCase(char16_t unit) {
-  if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
-  return UpperCaseNonAscii(unit);
-}
 
 bool UnitsEqual(char16_t a, char16_t b, CompareMode mode) {
   if (a == b) return true;

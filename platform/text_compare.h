@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "unicode/upper_case.h"
+
 namespace morvale {
 
 enum class CompareMode { kExact, kText };
-
-// The simple uppercase mapping of one UTF-16 code unit (the unit itself when it has none).
-char16_t UpperCase(char16_t unit);
 
 bool UnitsEqual(char16_t a, char16_t b, CompareMode mode);
 bool TextEqual(std::u16string_view a, std::u16string_view b, CompareMode mode);

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdint>
-#include <cwctype>
-
-#include "platform/upper_case_table.h"
 #include "platform/utf.h"
 
 namespace morvale {
@@ -47,21 +42,6 @@ TEST(TextCompareTest, FindFirstAndLast) {
   EXPECT_EQ(FindFirst(u"abc", u"", CompareMode::kExact), 0u);
   EXPECT_EQ(FindFirst(u"", u"", CompareMode::kExact), 0u);
   EXPECT_EQ(FindFirst(u"ab", u"abc", CompareMode::kText), npos);
-}
-
-// The committed table is what the C library's C.UTF-8 towupper gives; regenerate it with
-// tools/gen_upper_case_table.cpp when this fails.
-TEST(TextCompareTest, UpperCaseTableMatchesTheCLibrary) {
-  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "C.UTF-8 locale missing";
-  for (unsigned c = 0x80; c < 0x10000; ++c) {
-    if (c >= 0xD800 && c < 0xE000) continue;
-    // wint_t is 16 bits wide on Windows: compare as 32-bit code points.
-    uint32_t expected = static_cast<uint32_t>(std::towupper(static_cast<wint_t>(c)));
-    if (expected >= 0x10000) expected = c;
-    ASSERT_EQ(static_cast<unsigned>(UpperCaseNonAscii(static_cast<char16_t>(c))), expected)
-        << std::hex << c;
-  }
-  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace

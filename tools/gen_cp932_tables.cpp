@@ -1,7 +1,6 @@
-// Prints platform/posix/cp932_tables.cpp: the double-byte codes of code page 932 that glibc's iconv
-// "CP932" decodes, outside the user area, as runs of consecutive trail bytes.
-// Run: cmake --build build/default --target gen_cp932_tables &&
-//      build/default/platform/posix/gen_cp932_tables > platform/posix/cp932_tables.cpp
+// Prints cp932/tables.cpp: the double-byte codes of code page 932 that glibc's iconv "CP932"
+// decodes, outside the user area, as runs of consecutive trail bytes.
+// Run with the other table's generator: cmake --build --preset default --target regenerate_tables
 #include <cstdio>
 #include <string>
 

@@ -1,7 +1,6 @@
-// Prints platform/upper_case_table.h: the Unicode simple uppercase mapping of every non-ASCII BMP
+// Prints unicode/upper_case_table.h: the Unicode simple uppercase mapping of every non-ASCII BMP
 // code unit that has one, read from the C library's towupper under the C.UTF-8 locale.
-// Run: g++ -std=c++20 tools/gen_upper_case_table.cpp -o /tmp/gen
-//      /tmp/gen > platform/upper_case_table.h
+// Run with the other table's generator: cmake --build --preset default --target regenerate_tables
 #include <clocale>
 #include <cstdio>
 #include <cwctype>

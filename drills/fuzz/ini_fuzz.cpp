@@ -31,6 +31,7 @@
 #include "drills/fuzz/memory_file_ops.h"
 #include "drills/fuzz/reference_profile.h"
 #include "ini/utf16.h"
+#include "ini/utf16_names.h"
 #include "platform/profile_functions.h"
 
 namespace morvale::drills {
@@ -152,7 +153,7 @@ std::string ReadForm(std::string_view value) {
 
 // The text the engine works on: the file itself, or its code page 932 view when it is UTF-16LE.
 std::string View(const std::string& bytes) {
-  return ini::IsUtf16File(bytes) ? ini::Utf16FileToAnsi(bytes) : bytes;
+  return ini::IsUtf16File(bytes) ? ini::Utf16Names(bytes).view() : bytes;
 }
 
 // The lines of a text, each with its line break (CRLF, a lone CR or a lone LF).

@@ -38,7 +38,7 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Windows behaviour ReadOnlyFileNotWritten: a file without any write permission bit is read-only,
+// A file without any write permission bit is read-only,
 // as the read-only attribute is on Windows, also for root (whom POSIX would let write it).
 bool IsReadOnly(IniFileOps& ops, const std::string& path, const struct stat& status) {
   if ((status.st_mode & 0222) == 0) return true;
@@ -148,17 +148,15 @@ IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attrib
     file.bytes.SetSize(0);
     return file;
   }
-  if (IsUtf16File(file.bytes.view())) {
-    file.utf16 = true;
-    file.ansi = Utf16FileToAnsi(file.bytes.view());
-  }
+  if (IsUtf16File(file.bytes.view())) file.utf16.emplace(file.bytes.view());
   return file;
 }
 
 const WriteReport& LastWriteReport() { return t_report; }
 
-int32_t EditIniFile(IniFileOps& ops, const std::string& path,
-                    const std::function<Edit(std::string_view text)>& make_edit) {
+int32_t EditIniFile(
+    IniFileOps& ops, const std::string& path,
+    const std::function<Edit(std::string_view text, const Utf16Names* names)>& make_edit) {
   t_report = {};
   if (path.empty()) return 0;
   std::string target;
@@ -175,15 +173,15 @@ int32_t EditIniFile(IniFileOps& ops, const std::string& path,
   if (file.state == ReadResult::kRefused) return 0;
   if (exists && IsReadOnly(ops, target, file.status)) return 0;
 
-  const Edit edit = make_edit(file.text());
-  // Windows behaviour UnchangedFileNotTouched.
+  const Edit edit = make_edit(file.text(), file.names());
+  // An edit that changes nothing leaves the file untouched, as Windows does (its time stays).
   if (LeavesTextAsItIs(file.text(), edit)) return 1;
   // The new bytes as pieces of the old file and of the splices, so that the file's size is held
   // once, not twice; a UTF-16LE file's bytes are made anew whole.
   std::optional<std::string> utf16_bytes;
   std::vector<std::string_view> pieces;
   if (file.utf16) {
-    utf16_bytes = ApplyToUtf16File(file.bytes.view(), file.ansi, edit);
+    utf16_bytes = ApplyToUtf16File(file.bytes.view(), file.utf16->view(), edit);
     if (!utf16_bytes) return 0;
     if (!utf16_bytes->empty()) pieces.push_back(*utf16_bytes);
   } else {

@@ -66,10 +66,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ini/edit.h"
+#include "ini/utf16_names.h"
 #include "platform/posix/ini_file_ops.h"
 
 namespace morvale::ini {
@@ -77,12 +79,13 @@ namespace morvale::ini {
 // One INI file as read: its bytes and the code page 932 text that the pure layer works on.
 struct IniFile {
   ReadResult state = ReadResult::kMissing;
-  FileBytes bytes;   // the file as it is on disk
-  std::string ansi;  // the code page 932 view of a UTF-16LE file
-  bool utf16 = false;
-  struct stat status = {};  // valid when state is kOk
+  FileBytes bytes;                  // the file as it is on disk
+  std::optional<Utf16Names> utf16;  // a UTF-16LE file's units and their code page 932 view
+  struct stat status = {};          // valid when state is kOk
 
-  std::string_view text() const { return utf16 ? std::string_view(ansi) : bytes.view(); }
+  std::string_view text() const { return utf16 ? std::string_view(utf16->view()) : bytes.view(); }
+  // What the pure layer's reads and edits take beside text(): null unless the file is UTF-16LE.
+  const Utf16Names* names() const { return utf16 ? &*utf16 : nullptr; }
 };
 
 // A file name as the private-profile functions take it (code page 932, Windows form) as a native
@@ -108,7 +111,8 @@ const WriteReport& LastWriteReport();
 // How long a writer waits for another writer of the same folder before it gives up with 0.
 inline constexpr std::chrono::milliseconds kWriterLockWait{3000};
 
-// Makes the edit that `make_edit` returns for the file's text and writes the result. Returns 1 when
+// Makes the edit that `make_edit` returns for the file's text (and, for a UTF-16LE file, the units
+// behind it; otherwise null) and writes the result. Returns 1 when
 // the file holds the result: also when the edit changes nothing, in which case the file is not
 // touched (and a missing file is not created). Returns 0, leaving the file as it was (see the
 // double fault above) and no temporary file behind, when `path` is empty, the file is read-only
@@ -117,7 +121,8 @@ inline constexpr std::chrono::milliseconds kWriterLockWait{3000};
 // writer holds the folder's lock too long, its name no longer names the file read, or any step of
 // the write fails. A symbolic link of the writer's or root's stays a link: the file it names is
 // written.
-int32_t EditIniFile(IniFileOps& ops, const std::string& path,
-                    const std::function<Edit(std::string_view text)>& make_edit);
+int32_t EditIniFile(
+    IniFileOps& ops, const std::string& path,
+    const std::function<Edit(std::string_view text, const Utf16Names* names)>& make_edit);
 
 }  // namespace morvale::ini

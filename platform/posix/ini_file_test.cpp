@@ -36,8 +36,9 @@ struct stat Stat(const fs::path& path) {
 }
 
 int32_t SetKey(IniFileOps& ops, const fs::path& path, const char* value = "new") {
-  return EditIniFile(ops, path,
-                     [&](std::string_view text) { return SetValue(text, "s", "k", value); });
+  return EditIniFile(ops, path, [&](std::string_view text, const Utf16Names* names) {
+    return SetValue(text, "s", "k", value, names);
+  });
 }
 
 constexpr std::string_view kOriginal = "[s]\r\nk=old\r\n";
@@ -120,7 +121,9 @@ TEST(IniFileTest, MissingFolderNotCreated) {
   TempDir dir;
   const fs::path file = dir.path() / "none" / "a.ini";
   EXPECT_EQ(SetKey(PosixIniFileOps(), file), 0);
-  const auto delete_key = [](std::string_view text) { return DeleteKey(text, "s", "k"); };
+  const auto delete_key = [](std::string_view text, const Utf16Names* names) {
+    return DeleteKey(text, "s", "k", names);
+  };
   EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_key), 1) << "nothing to delete";
   EXPECT_TRUE(Listing(dir.path()).empty());
 }
@@ -128,7 +131,9 @@ TEST(IniFileTest, MissingFolderNotCreated) {
 TEST(IniFileTest, DeletingWhatIsNotThereCreatesNothing) {
   TempDir dir;
   const fs::path file = dir.path() / "a.ini";
-  const auto delete_section = [](std::string_view text) { return DeleteSection(text, "s"); };
+  const auto delete_section = [](std::string_view text, const Utf16Names* names) {
+    return DeleteSection(text, "s", names);
+  };
   EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_section), 1);
   EXPECT_FALSE(fs::exists(file));
 }
@@ -161,7 +166,9 @@ TEST(IniFileTest, UnchangedFileNotTouched) {
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
   const struct stat before = Stat(file);
   EXPECT_EQ(SetKey(PosixIniFileOps(), file, "old"), 1);
-  const auto delete_missing = [](std::string_view text) { return DeleteKey(text, "s", "zz"); };
+  const auto delete_missing = [](std::string_view text, const Utf16Names* names) {
+    return DeleteKey(text, "s", "zz", names);
+  };
   EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_missing), 1);
   const struct stat after = Stat(file);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -213,9 +220,9 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
   }
 }
 
-// Windows behaviour: none. Writers of one folder are serialised by the folder's lock, held from
-// the read to the last flush; a writer that cannot have it within the bounded wait gives 0 and
-// leaves the file; a reader never waits for it.
+// The engine's own rule, not Windows': writers of one folder are serialised by the folder's lock,
+// held from the read to the last flush; a writer that cannot have it within the bounded wait gives
+// 0 and leaves the file; a reader never waits for it.
 TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   TempDir dir;
   const fs::path file = dir.Write("a.ini", kOriginal);

@@ -1,14 +1,14 @@
-// The five private-profile functions on Linux: our own INI engine (ini_*), which reads and writes
-// INI files as Windows' kernel32 does. Each call reads the file afresh; nothing is cached. No
-// exception leaves them: a call that fails inside (memory that cannot be had, say) returns what
-// the function returns when it cannot read the file, a write 0 and a read its default.
+// The five private-profile functions on Linux: our own INI engine (the file layer of ini_file.h
+// over the pure layer of ini/), which reads and writes INI files as Windows' kernel32 does. Each
+// call reads the file afresh; nothing is cached. No exception leaves them: a call that fails inside
+// (memory that cannot be had, say) returns what the function returns when it cannot read the file,
+// a write 0 and a read its default.
 #include <string_view>
 #include <vector>
 
 #include "ini/bytes.h"
 #include "ini/edit.h"
 #include "ini/read.h"
-#include "ini/utf16_names.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 
@@ -16,23 +16,8 @@ namespace morvale::platform {
 
 namespace {
 
-// The units behind a UTF-16LE file's view are kept from the file's read to the end of the call
-// that read it, and no longer: a view is only ever compared with the file read in the same call.
-class Utf16NamesScope {
- public:
-  Utf16NamesScope() { ini::ForgetUtf16Names(); }
-  ~Utf16NamesScope() { ini::ForgetUtf16Names(); }
-  Utf16NamesScope(const Utf16NamesScope&) = delete;
-  Utf16NamesScope& operator=(const Utf16NamesScope&) = delete;
-};
-
 ini::IniFile Load(const char* file_name) {
   return ini::LoadIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name));
-}
-
-// The units behind `file`'s text when it is a UTF-16LE file's view; otherwise null.
-const ini::Utf16Names* NamesOf(const ini::IniFile& file) {
-  return file.utf16 ? ini::Utf16NamesOf(file.text()) : nullptr;
 }
 
 // make_edit(text, names) for the file's text and, for a UTF-16LE file, the units behind it.
@@ -41,10 +26,7 @@ const ini::Utf16Names* NamesOf(const ini::IniFile& file) {
 template <typename Fn>
 int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
   try {
-    const Utf16NamesScope scope;
-    return ini::EditIniFile(
-        ini::CurrentIniFileOps(), ini::NativeFileName(file_name),
-        [&](std::string_view text) { return make_edit(text, ini::Utf16NamesOf(text)); });
+    return ini::EditIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name), make_edit);
   } catch (...) {
     return 0;
   }
@@ -55,7 +37,6 @@ int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
 template <typename Fn>
 uint32_t Read(const char* file_name, Fn&& read) noexcept {
   try {
-    const Utf16NamesScope scope;
     return read(Load(file_name));
   } catch (...) {
     try {
@@ -104,7 +85,7 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
   const auto fallback = static_cast<uint32_t>(nDefault);
   if (lpAppName == nullptr || lpKeyName == nullptr) return fallback;
   return Read(lpFileName, [&](const ini::IniFile& file) {
-    const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
+    const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, file.names());
     if (!value || value->empty()) return fallback;
     return ini::ParseInt(*value);
   });
@@ -121,10 +102,9 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
     if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
     if (lpKeyName == nullptr) {
       const auto count =
-          ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+          ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, file.names());
       if (count) return *count;
-    } else if (const auto value =
-                   ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
+    } else if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, file.names())) {
       return ini::CopyString(*value, lpReturnedString, nSize);
     }
     return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
@@ -137,7 +117,7 @@ uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString
                                    const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr || lpAppName == nullptr) return 0;
   return Read(lpFileName, [&](const ini::IniFile& file) {
-    return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+    return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, file.names());
   });
 }
 

@@ -57,7 +57,8 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(caption.value_or(kApplicationTitle)).c_str());
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  // Windows behaviour FocusMarkShownFromTheStart: the focused default button shows its mark.
+  // As in Windows' boxes, the focused default button shows its mark from the start
+  // (GtkMessageBoxesTest.FocusMarkShownFromTheStart).
   ShowFocusMarkFromTheStart(GTK_WINDOW(dialog));
   if (owner_ != nullptr) {
     gtk_window_set_transient_for(GTK_WINDOW(dialog), owner_);
@@ -68,8 +69,9 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))),
                     MakeBody(prompt, style, css));
 
-  // Windows' order: OK first. Windows behaviour EnterAndSpacePressTheDefaultButton: the default
-  // button (the second with style 256, where there is one) also has the focus.
+  // Windows' order: OK first. The default button (the second with style 256, where there is one)
+  // also has the focus, so Enter and Space press it
+  // (GtkMessageBoxesTest.EnterAndSpacePressTheDefaultButton).
   const bool has_cancel = MsgBoxHasCancel(style);
   GtkWidget* ok = AddButton(dialog, kOkLabel, GTK_RESPONSE_OK, css);
   GtkWidget* cancel =
@@ -77,7 +79,7 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
   GtkWidget* default_button = (cancel != nullptr && MsgBoxSecondIsDefault(style)) ? cancel : ok;
   gtk_widget_set_can_default(default_button, TRUE);
   gtk_widget_grab_default(default_button);
-  // Windows behaviour BoxesOnlyMoveAndClose: a box has a title bar with only the close button,
+  // As in Windows, a box has a title bar with only the close button,
   // whether it has an owner or stands free; no minimise, maximise or resize.
   OnlyMoveAndClose(dialog);
   gtk_widget_show_all(dialog);
@@ -86,9 +88,9 @@ int32_t GtkMessageBoxes::MsgBox(const std::u16string& prompt, int32_t style,
 
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
-  // Escape and the close button end the dialog without a button's response. Windows behaviour
-  // EscapeAndCloseGiveCancel: a box with Cancel gives Cancel; Windows behaviour
-  // OkOnlyBoxEscapeAndCloseGiveOk: a box with only OK gives OK.
+  // Escape and the close button end the dialog without a button's response. As in Windows, a box
+  // with Cancel then gives Cancel (GtkMessageBoxesTest.EscapeAndCloseGiveCancel), a box with only
+  // OK gives OK (GtkMessageBoxesTest.OkOnlyBoxEscapeAndCloseGiveOk).
   if (response == GTK_RESPONSE_OK) return kMbResultOk;
   return has_cancel ? kMbResultCancel : kMbResultOk;
 }

@@ -86,7 +86,7 @@ TEST_F(GtkMessageBoxesTest, IconSizeFollowsTheDpi) {
   gdk_screen_set_resolution(screen, before);
 }
 
-// Windows behaviour FocusMarkShownFromTheStart: before any key is pressed the focused button, and
+// As in Windows' boxes, before any key is pressed the focused button, and
 // only it, shows its mark.
 TEST_F(GtkMessageBoxesTest, FocusMarkShownFromTheStart) {
   struct Case {

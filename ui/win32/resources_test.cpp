@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "platform/program_folder.h"
 #include "platform/utf.h"
-#include "ui/win32/program_folder.h"
 #include "ui/win32/win32_form_window.h"
 
 namespace morvale {

@@ -10,8 +10,8 @@
 #include "app/program_start.h"
 #include "platform/message_box.h"
 #include "platform/platform_services.h"
+#include "platform/program_folder.h"
 #include "platform/runtime_error.h"
-#include "ui/win32/program_folder.h"
 #include "ui/win32/win32_form_window.h"
 #include "ui/win32/win32_message_boxes.h"
 

@@ -1,4 +1,5 @@
-// The folder of the running program, in the form the load step takes it.
+// How the Windows back end finds the program's folder (ProgramFolder, platform/program_folder.h)
+// in the executable's full path.
 #pragma once
 
 #include <string>
@@ -9,9 +10,5 @@ namespace morvale {
 // only for a drive root ("C:\Morvale.exe" gives "C:\", "C:\a\Morvale.exe" gives "C:\a"). A path
 // without a backslash gives the empty text.
 std::u16string FolderOfModulePath(const std::u16string& module_path);
-
-// The folder of this process's executable (GetModuleFileNameW), or the empty text when the system
-// cannot say.
-std::u16string ProgramFolder();
 
 }  // namespace morvale

@@ -1,8 +1,9 @@
-#include "ui/win32/program_folder.h"
+#include "platform/win32/program_folder_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/program_folder.h"
 #include "platform/utf.h"
 
 namespace morvale {
@@ -28,7 +29,7 @@ TEST(ProgramFolderTest, ProgramFolderHoldsTheRunningExecutable) {
   const std::u16string folder = ProgramFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), u'\\');
-  const std::u16string self = folder + u"\\win32_ui_tests.exe";
+  const std::u16string self = folder + u"\\win32_tests.exe";
   EXPECT_NE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(self.c_str())),
             INVALID_FILE_ATTRIBUTES)
       << ToUtf8(self);

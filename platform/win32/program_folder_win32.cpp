@@ -1,6 +1,9 @@
-#include "ui/win32/program_folder.h"
+// ProgramFolder on Windows: the folder of the path GetModuleFileNameW gives for the executable.
+#include "platform/win32/program_folder_win32.h"
 
 #include <windows.h>
+
+#include "platform/program_folder.h"
 
 namespace morvale {
 
