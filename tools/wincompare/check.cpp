@@ -153,20 +153,20 @@ std::string FindPrograms(const Options& o, Programs* programs) {
 }
 
 // Points wine at a new prefix in `work`, with wineserver's socket folder there too (it leaves it
-// behind otherwise) and no display, and makes the prefix. The other settings (quiet, code page 932)
+// behind otherwise) and no display, and makes the prefix, whose server the script keeps running
+// (ended by the WineServer of Main). The other settings (quiet, code page 932)
 // come from scripts/wine-env, under which the test runs. Returns why it failed, or "".
-std::string MakePrefix(const Options& o, const fs::path& work, const Programs& programs) {
+std::string MakePrefix(const Options& o, const fs::path& work) {
   const fs::path prefix = work / "prefix";
   setenv("WINEPREFIX", prefix.c_str(), 1);
   unsetenv("DISPLAY");
   const fs::path tmp = work / "tmp";
   fs::create_directory(tmp);
   setenv("TMPDIR", tmp.c_str(), 1);
-  std::string why = Run({o.prefix_script, prefix.string()}, "", work / "prefix.out",
+  // The prefix script also keeps its server running, which the drivers then start fast on.
+  std::string why = Run({o.prefix_script, "--serve", prefix.string()}, "", work / "prefix.out",
                         work / "wine.log", kPrefixSeconds);
   if (!why.empty()) return "cannot make the wine prefix: " + why;
-  RunProcess({programs.wineserver, "-p"}, "", (work / "wineserver.log").string(),
-             (work / "wineserver.log").string(), 30);
   return {};
 }
 
@@ -274,7 +274,7 @@ int Main(const Options& o) {
   if (std::string why = FindPrograms(o, &programs); !why.empty()) return Fail(why);
   testing::TempDir work;
   WineServer server{programs.wineserver, work.path() / "wineserver.log"};
-  if (std::string why = MakePrefix(o, work.path(), programs); !why.empty()) return Fail(why);
+  if (std::string why = MakePrefix(o, work.path()); !why.empty()) return Fail(why);
 
   Comparison comparison(ParseListed(testing::ReadFileBytes(o.known)));
   Tally tally;

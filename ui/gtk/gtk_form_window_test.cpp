@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/gtk/gtk_test_display.h"
+#include "ui/gtk/gtk_display_test_util.h"
 
 namespace morvale {
 namespace {

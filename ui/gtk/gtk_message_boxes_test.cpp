@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "ui/gtk/dialog_driver.h"
-#include "ui/gtk/gtk_test_display.h"
+#include "ui/gtk/dialog_driver_test_util.h"
+#include "ui/gtk/gtk_display_test_util.h"
 
 namespace morvale {
 namespace {

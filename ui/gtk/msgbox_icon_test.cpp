@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/gtk/gtk_test_display.h"
+#include "ui/gtk/gtk_display_test_util.h"
 
 namespace morvale {
 namespace {

@@ -23,8 +23,8 @@ confirm_title="変更実行の確認"
 success_title="変更正常終了"
 error_title="Morvale"
 
-install="$UI_WORK/Vanteoソフト表"
-mkdir -p "$install/system" "$UI_WORK/before" "$UI_WORK/expected"
+install="$tmp/Vanteoソフト表"
+mkdir -p "$install/system" "$tmp/before" "$tmp/expected"
 cp "$program" "$install/morvale"
 
 # system_file NAME EOL EXCISE OLD UNIT_EOL: prints file NAME as Shift_JIS, every line ended by EOL
@@ -37,10 +37,10 @@ system_file() {
       @OLD) printf 'OldExciseTax=%s%b' "$old" "$unit_eol" ;;
       *) printf '%s%b' "$line" "$eol" ;;
     esac
-  done <"$UI_WORK/$name.txt" | iconv -f UTF-8 -t CP932
+  done <"$tmp/$name.txt" | iconv -f UTF-8 -t CP932
 }
 
-cat >"$UI_WORK/sysdat.ini.txt" <<'TEXT'
+cat >"$tmp/sysdat.ini.txt" <<'TEXT'
 ; Vanteo 賃貸版 システム設定
 [System]
 Company=株式会社ソフト表示
@@ -53,7 +53,7 @@ Rounding=切り捨て
 [Print]
 Title=請求書（控）
 TEXT
-cat >"$UI_WORK/b_sysdat01.ini.txt" <<'TEXT'
+cat >"$tmp/b_sysdat01.ini.txt" <<'TEXT'
 [Unit]
 Name=消費税
 @OLD
@@ -61,7 +61,7 @@ Name=消費税
 [Unitx]
 ExciseTax=9.99
 TEXT
-cat >"$UI_WORK/t_sysdat2.ini.txt" <<'TEXT'
+cat >"$tmp/t_sysdat2.ini.txt" <<'TEXT'
 ;コメント：表計算ソフト
 [Other]
 ExciseTax=0.00
@@ -75,20 +75,20 @@ TEXT
 files=(sysdat.ini b_sysdat01.ini t_sysdat2.ini)
 declare -A eols=([sysdat.ini]='\r\n' [b_sysdat01.ini]='\r\n' [t_sysdat2.ini]='\n')
 for f in "${files[@]}"; do
-  system_file "$f" "${eols[$f]}" 1.08 1.05 "${eols[$f]}" >"$UI_WORK/before/$f"
-  system_file "$f" "${eols[$f]}" 1.10 1.08 '\r\n' >"$UI_WORK/expected/$f"
-  cp "$UI_WORK/before/$f" "$install/system/$f"
+  system_file "$f" "${eols[$f]}" 1.08 1.05 "${eols[$f]}" >"$tmp/before/$f"
+  system_file "$f" "${eols[$f]}" 1.10 1.08 '\r\n' >"$tmp/expected/$f"
+  cp "$tmp/before/$f" "$install/system/$f"
 done
 # The folder name's point: in Shift_JIS both characters end in the byte of a backslash.
 [ "$(printf 'ソ表' | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')" = 835c955c ] ||
-  ui_fail "ソ and 表 should be 83 5C and 95 5C in Shift_JIS"
+  fail_now "ソ and 表 should be 83 5C and 95 5C in Shift_JIS"
 
-# expect_files STATE: every system file equals the copy in $UI_WORK/STATE, byte for byte.
+# expect_files STATE: every system file equals the copy in $tmp/STATE, byte for byte.
 expect_files() {
   local f
   for f in "${files[@]}"; do
-    cmp -s "$install/system/$f" "$UI_WORK/$1/$f" ||
-      ui_fail "$f differs from $1: $(cmp "$install/system/$f" "$UI_WORK/$1/$f" 2>&1)"
+    cmp -s "$install/system/$f" "$tmp/$1/$f" ||
+      fail_now "$f differs from $1: $(cmp "$install/system/$f" "$tmp/$1/$f" 2>&1)"
   done
 }
 
@@ -98,7 +98,7 @@ press() {
   ui_wait_window "$confirm_title"
   confirm=$UI_WINDOW
   xprop -id "$confirm" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
-    ui_fail "the confirmation box is not owned by the main window"
+    fail_now "the confirmation box is not owned by the main window"
 }
 
 # wait_box TITLE: waits for the box titled TITLE, owned by the main window, and sets box.
@@ -106,7 +106,7 @@ wait_box() {
   ui_wait_window "$1"
   box=$UI_WINDOW
   xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" ||
-    ui_fail "the box titled $1 is not owned by the main window"
+    fail_now "the box titled $1 is not owned by the main window"
   ui_check_managed "$box" "$1" "$main"
 }
 
@@ -117,8 +117,8 @@ command1_y=$(ui_twips $((1680 + 735 / 2)) 96)
 # click_command1_beside BOX: clicks that point of Command1 once BOX, just moved aside, leaves it
 # uncovered (the X server and the window manager carry the move out at their own time).
 click_command1_beside() {
-  local bw bh bx by mw mh mx my left right top bottom deadline
-  deadline=$(ui_deadline "$UI_WAIT_SECONDS")
+  local bw bh bx by mw mh mx my left right top bottom until_ms
+  until_ms=$(deadline "$MORVALE_WAIT_SECONDS")
   while :; do
     read -r bw bh bx by < <(ui_geometry "$1")
     read -r left right top bottom < <(ui_frame_extents "$1")
@@ -127,8 +127,8 @@ click_command1_beside() {
       [ $((my + command1_y)) -lt $((by - top)) ] || [ $((my + command1_y)) -ge $((by + bh + bottom)) ]; then
       break
     fi
-    ui_before "$deadline" ||
-      ui_fail "the box still covers Command1 at $command1_x,$command1_y after $UI_WAIT_SECONDS s (box ${bw}x${bh}+$bx+$by, window ${mw}x${mh}+$mx+$my)"
+    before "$until_ms" ||
+      fail_now "the box still covers Command1 at $command1_x,$command1_y after $MORVALE_WAIT_SECONDS s (box ${bw}x${bh}+$bx+$by, window ${mw}x${mh}+$mx+$my)"
     sleep 0.1
   done
   ui_click "$main" "$command1_x" "$command1_y"
@@ -146,14 +146,14 @@ ui_keys "$confirm" Return
 ui_wait_gone "$confirm_title"
 # Space presses Command1 again; the box is back only after the first press was done with.
 press space
-ui_window_shown "$success_title" && ui_fail "Cancel went on to the success box"
+ui_window_shown "$success_title" && fail_now "Cancel went on to the success box"
 expect_files before
 echo "ok: Enter on the confirmation cancels; nothing changed"
 
 ui_keys "$confirm" Escape
 ui_wait_gone "$confirm_title"
 press Return
-ui_window_shown "$success_title" && ui_fail "Escape went on to the success box"
+ui_window_shown "$success_title" && fail_now "Escape went on to the success box"
 expect_files before
 echo "ok: Escape on the confirmation cancels; nothing changed"
 
@@ -169,12 +169,12 @@ xdotool windowmove "$success" 600 560
 click_command1_beside "$success"
 # What must not come is given a short while to show itself.
 sleep 1
-ui_window_shown "$confirm_title" && ui_fail "the disabled window took the click"
-ui_window_shown "$success_title" || ui_fail "a click on the disabled window closed the success box"
+ui_window_shown "$confirm_title" && fail_now "the disabled window took the click"
+ui_window_shown "$success_title" || fail_now "a click on the disabled window closed the success box"
 ui_keys "$main" Return
 ui_wait_gone "$success_title"
 sleep 1
-ui_window_shown "$confirm_title" && ui_fail "the disabled window took Enter"
+ui_window_shown "$confirm_title" && fail_now "the disabled window took Enter"
 expect_files expected
 echo "ok: after OK each file differs only in its two Unit lines"
 
@@ -188,20 +188,21 @@ echo "ok: a second run leaves the files as the first did"
 
 # A read-only file: the error box titled Morvale, and the file keeps its bytes.
 readonly_file=b_sysdat01.ini
-cp "$UI_WORK/before/$readonly_file" "$install/system/$readonly_file"
+cp "$tmp/before/$readonly_file" "$install/system/$readonly_file"
 chmod 0444 "$install/system/$readonly_file"
 press Return
 ui_keys "$confirm" shift+Tab Return
 wait_box "$error_title"
 error=$box
-ui_window_shown "$success_title" && ui_fail "success shown beside the error"
+ui_window_shown "$success_title" && fail_now "success shown beside the error"
 ui_screenshot write-error "$error"
 ui_keys "$error" Return
 ui_wait_gone "$error_title"
-cmp -s "$install/system/$readonly_file" "$UI_WORK/before/$readonly_file" ||
-  ui_fail "the read-only $readonly_file was changed"
-ui_window_shown "$success_title" && ui_fail "success shown after the error"
+cmp -s "$install/system/$readonly_file" "$tmp/before/$readonly_file" ||
+  fail_now "the read-only $readonly_file was changed"
+ui_window_shown "$success_title" && fail_now "success shown after the error"
 echo "ok: the read-only file gives the error box and stays unchanged"
 
-ui_window_shown "$main_title" || ui_fail "the main window is gone"
-echo "PASS (screenshots in $ARTIFACTS)"
+ui_window_shown "$main_title" || fail_now "the main window is gone"
+echo "screenshots in $ARTIFACTS"
+finish

@@ -39,7 +39,7 @@ main_title="消費税率１０％コンバートツール"
 failures=0
 # Each case is timed from when its program started (the display, and the window manager with
 # --wm, are up by then and their start is bounded by waits of its own), and sent its signal then.
-# case name | script | option | UI_WAIT_SECONDS | UI_TEST_SECONDS | signal sent once the program
+# case name | script | option | MORVALE_WAIT_SECONDS | MORVALE_TEST_SECONDS | signal sent once the program
 # runs ("-": none) | exit status | what stderr says | at most seconds from the program's start to
 # the case's end (above the wait or bound that must end it, below every other: the signal cases
 # wait 60 s for their window, the watchdog of all but the last gives 100 s)
@@ -52,7 +52,7 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
   mkdir -p "$scratch/tmp"
   start=$(date +%s%N)
   env TMPDIR="$scratch/tmp" MORVALE_HARNESS_PID_FILE="$scratch/program.pid" \
-    UI_WAIT_SECONDS="$wait_seconds" UI_TEST_SECONDS="$test_seconds" \
+    MORVALE_WAIT_SECONDS="$wait_seconds" MORVALE_TEST_SECONDS="$test_seconds" \
     bash "$here/$script" "$work/no-window" "$scratch/artifacts" ${option:+"$option"} \
     >"$scratch/out" 2>"$scratch/err" &
   case_pid=$!
@@ -84,6 +84,8 @@ while IFS='|' read -r name script option wait_seconds test_seconds signal want_s
   # What the case left: its processes still running (all in its process group; one that has ended
   # but whose parent went first is reaped by init) and its temporary folders.
   left_processes=$(ps -e -o pid=,pgid=,stat=,args= | awk -v group="$case_pid" '$2 == group && $3 !~ /^Z/')
+  # What a faulty case left is ended here, so that the harness itself leaves nothing either.
+  [ -z "$left_processes" ] || kill -KILL -- "-$case_pid" 2>/dev/null
   case_pid=
   left_folders=$(find "$scratch/tmp" -mindepth 1 -maxdepth 1)
   program_pid=$(cat "$scratch/program.pid" 2>/dev/null)

@@ -4,15 +4,14 @@
 # Usage: ui_no_display_test.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d /tmp/morvale-nodisplay-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
+# shellcheck source-path=SCRIPTDIR source=../../testing/script_test_lib.sh
+. "$(dirname "$(realpath "$0")")/../../testing/script_test_lib.sh"
+make_tmp nodisplay
+work=$tmp
 mkdir -p "$work/system"
 printf '[Unit]\r\nExciseTax=1.08\r\n' >"$work/system/sysdat.ini"
 cp "$program" "$work/morvale"
 
-failures=0
 # case name | DISPLAY value ("-" leaves it unset)
 while IFS='|' read -r name display; do
   if [ "$display" = - ]; then
@@ -23,8 +22,7 @@ while IFS='|' read -r name display; do
   status=$?
   lines=$(wc -l <"$work/err")
   if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -qi display "$work/err" || [ -s "$work/out" ]; then
-    echo "FAIL [$name]: status $status, stderr ($lines lines): $(cat "$work/err")"
-    failures=$((failures + 1))
+    fail "[$name]: status $status, stderr ($lines lines): $(cat "$work/err")"
   else
     echo "ok [$name]: $(cat "$work/err")"
   fi
@@ -32,4 +30,4 @@ done <<'CASES'
 DISPLAY unset|-
 no server on the display|unix:/nonexistent/morvale-no-such-socket:0
 CASES
-[ "$failures" -eq 0 ]
+finish

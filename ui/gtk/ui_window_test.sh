@@ -34,41 +34,41 @@ install_program() {  # FOLDER [with-system]
 check_functions() {
   local window=$1 label=$2 functions bit
   functions=$(xprop -id "$window" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}' | tr -d ' ')
-  [ -n "$functions" ] || ui_fail "[$label] no _MOTIF_WM_HINTS"
+  [ -n "$functions" ] || fail_now "[$label] no _MOTIF_WM_HINTS"
   for bit in "4 move" "32 close"; do
-    ((functions & ${bit% *})) || ui_fail "[$label] window lacks the ${bit#* } function ($functions)"
+    ((functions & ${bit% *})) || fail_now "[$label] window lacks the ${bit#* } function ($functions)"
   done
   for bit in "2 resize" "8 minimise" "16 maximise"; do
-    ((functions & ${bit% *})) && ui_fail "[$label] window offers ${bit#* } ($functions)"
+    ((functions & ${bit% *})) && fail_now "[$label] window offers ${bit#* } ($functions)"
   done
   echo "ok [$label]: functions $functions (move, close only)"
 }
 
 # --- the main window at 96 and at 144 DPI (Xft.dpi) --------------------------------------------
-install_program "$UI_WORK/インストール" with-system
+install_program "$tmp/インストール" with-system
 
 # check_main_window DPI: the window's size, hints, icon and explanation at DPI; what it shows is
-# kept in $UI_WORK/main-DPI.png.
+# kept in $tmp/main-DPI.png.
 check_main_window() {
   local dpi=$1 shot=main-window-$1dpi window width height want_width want_height hints
   local icons size
   # Xlib reads resources from the file XENVIRONMENT names when the server has none.
-  echo "Xft.dpi: $dpi" >"$UI_WORK/xresources"
-  ui_launch main "$UI_WORK/インストール/morvale" XENVIRONMENT="$UI_WORK/xresources"
+  echo "Xft.dpi: $dpi" >"$tmp/xresources"
+  ui_launch main "$tmp/インストール/morvale" XENVIRONMENT="$tmp/xresources"
   ui_wait_window "$main_title"
   window=$UI_WINDOW
   read -r width height _ _ < <(ui_geometry "$window")
   want_width=$(ui_twips 6555 "$dpi")
   want_height=$(ui_twips 2640 "$dpi")
   if [ "$width" -ne "$want_width" ] || [ "$height" -ne "$want_height" ]; then
-    ui_fail "[$dpi dpi] client area ${width}x${height}, want ${want_width}x${want_height}"
+    fail_now "[$dpi dpi] client area ${width}x${height}, want ${want_width}x${want_height}"
   fi
   echo "ok [$dpi dpi]: client area ${width}x${height}"
 
   hints=$(xprop -id "$window" WM_NORMAL_HINTS)
   if ! grep -q "minimum size: $want_width by $want_height" <<<"$hints" ||
     ! grep -q "maximum size: $want_width by $want_height" <<<"$hints"; then
-    ui_fail "[$dpi dpi] window is resizable: $hints"
+    fail_now "[$dpi dpi] window is resizable: $hints"
   fi
   echo "ok [$dpi dpi]: minimum = maximum size"
 
@@ -76,14 +76,14 @@ check_main_window() {
 
   icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr -dc '0-9x\n')
   for size in 48x48 32x32 24x24; do
-    grep -qx "$size" <<<"$icons" || ui_fail "window icon lacks the $size image (has: $icons)"
+    grep -qx "$size" <<<"$icons" || fail_now "window icon lacks the $size image (has: $icons)"
   done
   echo "ok [$dpi dpi]: icon images $(tr '\n' ' ' <<<"$icons")"
 
   ui_check_managed "$window" "$main_title" -
   ui_screenshot "$shot" "$window"
-  ui_client_picture "$window" "$UI_WORK/main-$dpi.png"
-  check_label_ink "$UI_WORK/main-$dpi.png" "$dpi"
+  ui_client_picture "$window" "$tmp/main-$dpi.png"
+  check_label_ink "$tmp/main-$dpi.png" "$dpi"
   ui_stop "$UI_LAST_PID"
   ui_wait_gone "$main_title"
 }
@@ -117,17 +117,17 @@ check_label_ink() {
         print l, t, r, b, gap }')
   local ink_left ink_top ink_right ink_bottom widest_gap
   read -r ink_left ink_top ink_right ink_bottom widest_gap <<<"$profile"
-  [ -n "$ink_bottom" ] || ui_fail "[$dpi dpi] no text found inside the frame"
+  [ -n "$ink_bottom" ] || fail_now "[$dpi dpi] no text found inside the frame"
   echo "[$dpi dpi] label text ink: x $ink_left..$ink_right, y $ink_top..$ink_bottom," \
     "widest empty band $widest_gap px; label box x $label_left..$label_right, y $label_top..$label_bottom"
   if [ "$ink_left" -lt "$label_left" ] || [ "$ink_right" -ge "$label_right" ] ||
     [ "$ink_top" -lt "$label_top" ] || [ "$ink_bottom" -ge "$label_bottom" ]; then
-    ui_fail "[$dpi dpi] label text outside its box"
+    fail_now "[$dpi dpi] label text outside its box"
   fi
   local font_pixels=$(((9 * dpi + 36) / 72))
   [ $((ink_bottom - ink_top)) -ge $((4 * font_pixels)) ] ||
-    ui_fail "[$dpi dpi] label text is $((ink_bottom - ink_top)) px tall: fewer than five lines shown"
-  [ "$widest_gap" -ge $((font_pixels / 2)) ] || ui_fail "[$dpi dpi] no empty third line in the label"
+    fail_now "[$dpi dpi] label text is $((ink_bottom - ink_top)) px tall: fewer than five lines shown"
+  [ "$widest_gap" -ge $((font_pixels / 2)) ] || fail_now "[$dpi dpi] no empty third line in the label"
   echo "ok [$dpi dpi]: five lines inside the label box"
 }
 
@@ -137,50 +137,51 @@ done
 
 # --- in the C locale (no LANG, LC_ALL=C) the same Japanese title and the same texts -------------
 c_locale=(-u LANG -u LANGUAGE LC_ALL=C)
-ui_launch c-locale "$UI_WORK/インストール/morvale" "${c_locale[@]}"
+ui_launch c-locale "$tmp/インストール/morvale" "${c_locale[@]}"
 ui_wait_window "$main_title"
-ui_client_picture "$UI_WINDOW" "$UI_WORK/main-c-locale.png"
-ui_same_picture "$UI_WORK/main-c-locale.png" "$UI_WORK/main-96.png" ||
-  ui_fail "in the C locale the window shows other texts (see differs-*.png in $ARTIFACTS)"
+ui_client_picture "$UI_WINDOW" "$tmp/main-c-locale.png"
+ui_same_picture "$tmp/main-c-locale.png" "$tmp/main-96.png" ||
+  fail_now "in the C locale the window shows other texts (see differs-*.png in $ARTIFACTS)"
 echo "ok: in the C locale the window is titled $main_title and shows the same texts"
 ui_stop "$UI_LAST_PID"
 ui_wait_gone "$main_title"
 
 # --- started through a symlink, the program works from the folder the executable is in --------
-mkdir -p "$UI_WORK/elsewhere"
-ln -s "$UI_WORK/インストール/morvale" "$UI_WORK/elsewhere/morvale"
-ui_launch link "$UI_WORK/elsewhere/morvale"
+mkdir -p "$tmp/elsewhere"
+ln -s "$tmp/インストール/morvale" "$tmp/elsewhere/morvale"
+ui_launch link "$tmp/elsewhere/morvale"
 ui_wait_window "$main_title"
 echo "ok: started through a symlink, the window shows"
 ui_stop "$UI_LAST_PID"
 ui_wait_gone "$main_title"
 
 # --- no system folder: only the start-up error, free-standing; Enter ends with status 1 -------
-install_program "$UI_WORK/空のフォルダ"
+install_program "$tmp/空のフォルダ"
 # check_startup_error NAME [ENV...]: the start-up error of a program started with ENV; what it
-# shows is kept in $UI_WORK/startup-NAME.png.
+# shows is kept in $tmp/startup-NAME.png.
 check_startup_error() {
   local name=$1 box
   shift
-  ui_launch "startup-$name" "$UI_WORK/空のフォルダ/morvale" "$@"
+  ui_launch "startup-$name" "$tmp/空のフォルダ/morvale" "$@"
   ui_wait_window "$startup_title"
   box=$UI_WINDOW
-  ui_window_shown "$main_title" && ui_fail "[$name] the main window is shown beside the start-up error"
+  ui_window_shown "$main_title" && fail_now "[$name] the main window is shown beside the start-up error"
   xprop -id "$box" WM_TRANSIENT_FOR | grep -q 'window id' &&
-    ui_fail "[$name] the start-up error has an owner"
+    fail_now "[$name] the start-up error has an owner"
   check_functions "$box" "$name, start-up error"
   ui_check_managed "$box" "$startup_title" -
-  ui_client_picture "$box" "$UI_WORK/startup-$name.png"
+  ui_client_picture "$box" "$tmp/startup-$name.png"
   [ "$name" = utf-8 ] && ui_screenshot startup-error "$box"
   ui_keys "$box" Return
   ui_wait_exit "$UI_LAST_PID"
-  [ "$UI_STATUS" -eq 1 ] || ui_fail "[$name] exit status $UI_STATUS after the start-up error, want 1"
-  ui_window_shown "$main_title" && ui_fail "[$name] the main window appeared after the start-up error"
+  [ "$UI_STATUS" -eq 1 ] || fail_now "[$name] exit status $UI_STATUS after the start-up error, want 1"
+  ui_window_shown "$main_title" && fail_now "[$name] the main window appeared after the start-up error"
   echo "ok [$name]: start-up error alone, exit status 1"
 }
 check_startup_error utf-8
 check_startup_error c-locale "${c_locale[@]}"
-ui_same_picture "$UI_WORK/startup-c-locale.png" "$UI_WORK/startup-utf-8.png" ||
-  ui_fail "in the C locale the start-up error shows other texts"
+ui_same_picture "$tmp/startup-c-locale.png" "$tmp/startup-utf-8.png" ||
+  fail_now "in the C locale the start-up error shows other texts"
 echo "ok: in the C locale the start-up error is titled $startup_title and shows the same texts"
-echo "PASS (screenshots in $ARTIFACTS)"
+echo "screenshots in $ARTIFACTS"
+finish

@@ -12,8 +12,8 @@ dpi_prefix=$tmp/dpi-prefix
 cp -a "$WINEPREFIX/." "$dpi_prefix/" || setup_failed "the prefix could not be copied"
 rm -f "$dpi_prefix/wineserver"
 export WINEPREFIX=$dpi_prefix
-cleanups+=("WINEPREFIX='$dpi_prefix' wineserver -k; WINEPREFIX='$dpi_prefix' wineserver -w")
-wineserver -p </dev/null >/dev/null 2>&1 || true
+at_exit "WINEPREFIX='$dpi_prefix' wineserver -k; WINEPREFIX='$dpi_prefix' wineserver -w"
+"$source_dir/scripts/wine-prefix" --serve "$dpi_prefix" >/dev/null || setup_failed "no server for the copied prefix"
 
 set_dpi() {
   local key

@@ -14,7 +14,7 @@ rm "$inst/system/sysdat.ini"
 mkdir -p "$inst/system"
 mount -t tmpfs -o size=256k,mode=0755 tmpfs "$inst/system" 2>"$tmp/mount.err" ||
   skip "a tmpfs cannot be mounted here: $(cat "$tmp/mount.err")"
-cleanups+=("umount -l '$inst/system'")
+at_exit "umount -l '$inst/system'"
 write_sample "$inst/system/sysdat.ini"
 # Filled to the last block.
 dd if=/dev/zero of="$inst/system/filler.bin" bs=4k 2>/dev/null

@@ -1,93 +1,47 @@
-# Shared by the GUI tests of Morvale.exe under wine: an X display of the test's own, the wine
-# prefix (the test run's, or one of the test's own), a temporary installation folder, the program
-# started and ended, its windows found, read (probe.exe), driven (xdotool) and photographed.
-# Every test sources this, sets `exe` and `probe` from its arguments, and ends with `finish`.
-# The checks of the built program's files (pe_header_test.sh, package_test.sh) use only its
-# reporting (skip, fail, check_eq, finish) and make_tmp.
+# Shared by the GUI tests of Morvale.exe under wine, on top of the project's one shell-test library
+# (testing/script_test_lib.sh: reporting, bounded waits, clean-up, the test's own time bound, the
+# display): the wine prefix (the test run's, or one of the test's own), a temporary installation
+# folder, the program started and ended, its windows found, read (probe.exe), driven (xdotool) and
+# photographed. Every test sources this, sets `exe` and `probe` from its arguments, and ends with
+# `finish`. The checks of the built program's files (pe_header_test.sh, package_test.sh) use only
+# the reporting and make_tmp.
 # shellcheck shell=bash
 set -uo pipefail
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$lib_dir/../../.." && pwd)
-# shellcheck source=scripts/xvfb.sh
-. "$source_dir/scripts/xvfb.sh"
+# shellcheck source=testing/script_test_lib.sh
+. "$source_dir/testing/script_test_lib.sh"
 # shellcheck disable=SC2034  # used by the tests that source this
 main_title=消費税率１０％コンバートツール
-failures=0
-cleanups=()
-# No wait here is a fixed time, which a loaded machine can exceed: each ends when what it waits for
-# is there, fails at once when the program it waits on has ended, and otherwise runs for a bound of
-# its own by the wall clock (MORVALE_WAIT_SECONDS), generous since two loaded cores take seconds
-# where a quiet machine takes a tenth, and never past the test's own deadline. Past either the test
-# fails by itself, naming what it waited for, well before CTest's time-out (300 s) would kill it
-# and its clean-up with it.
-wait_seconds=${MORVALE_WAIT_SECONDS:-60}
-test_deadline=$((SECONDS + ${MORVALE_TEST_SECONDS:-270}))
-
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # A test that cannot be set up although its tools are there has failed, not been skipped.
 setup_failed() {
-  echo "FAIL: $*" >&2
-  exit 1
+  fail_now "$@"
 }
 
-# check_eq WHAT EXPECTED ACTUAL
-check_eq() {
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    fail "$1: expected [$2], got [$3]"
-  fi
+# After a failure, the program's own output.
+report_on_failure() {
+  [ -f "$tmp/program.log" ] && sed 's/^/program: /' "$tmp/program.log"
 }
-
-on_exit() {
-  local i
-  for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do eval "${cleanups[i]}" >/dev/null 2>&1; done
-}
-trap on_exit EXIT
-trap 'exit 143' TERM INT  # a timeout's signal still runs the clean-up
 
 # Checks the tools, makes the test's temp folder and display, and the prefix. $1, $2: Morvale.exe
 # and probe.exe; $3: where screenshots go unless MORVALE_ARTIFACTS says (default: beside the exe).
 setup() {
   exe=$1
   probe=$2
-  local tool
-  for tool in wine wineserver Xvfb xdotool xwininfo import timeout; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-  done
+  require_tools wine wineserver Xvfb xdotool xwininfo import convert compare timeout
   [ -f "$exe" ] || skip "no $exe: build the windows preset first"
   make_tmp wine-gui
+  start_watchdog
   artifacts=${MORVALE_ARTIFACTS:-${3:-$(cd "$(dirname "$exe")" && pwd)/artifacts}}
   mkdir -p "$artifacts"
-  start_display
+  start_display 1280x1024
   use_prefix
 }
 
-# make_tmp NAME: the test's temp folder, $tmp, removed when the test ends. Under wine_tests/run,
-# TMPDIR is the run's folder, which the run removes whatever became of us.
-make_tmp() {
-  tmp=$(mktemp -d "${TMPDIR:-/tmp}/morvale-$1-XXXXXX") || setup_failed "no temp folder"
-  cleanups+=("rm -rf '$tmp'")
-}
-
-start_display() {
-  local started=0
-  start_xvfb "$tmp" 1280x1024 "$wait_seconds" || started=1
-  cleanups+=("kill $XVFB_PID")
-  [ "$started" -eq 0 ] || setup_failed "Xvfb did not start"
-}
-
-# The test run's prefix when WINEPREFIX names one; otherwise one of the test's own, ended with it.
+# The test run's prefix when WINEPREFIX names one (its server already runs for the run);
+# otherwise one of the test's own, with its server, ended with it.
 use_prefix() {
   # shellcheck source=scripts/wine-env
   . "$source_dir/scripts/wine-env"
@@ -97,10 +51,9 @@ use_prefix() {
     export TMPDIR=$tmp/wine-tmp
     mkdir -p "$TMPDIR"
     export WINEPREFIX=$tmp/prefix
-    "$source_dir/scripts/wine-prefix" "$WINEPREFIX" >/dev/null || setup_failed "no wine prefix could be made"
-    cleanups+=("WINEPREFIX='$WINEPREFIX' wineserver -k; WINEPREFIX='$WINEPREFIX' wineserver -w")
+    at_exit "WINEPREFIX='$WINEPREFIX' wineserver -k; WINEPREFIX='$WINEPREFIX' wineserver -w"
+    "$source_dir/scripts/wine-prefix" --serve "$WINEPREFIX" >/dev/null || setup_failed "no wine prefix could be made"
   fi
-  wineserver -p </dev/null >/dev/null 2>&1 || true
 }
 
 # make_installation [SYSTEM_FILE...]: a folder holding Morvale.exe, with a `system` folder holding
@@ -141,7 +94,7 @@ launch() {
   (cd "$inst" && exec wine Morvale.exe) >"$tmp/program.log" 2>&1 </dev/null &
   program_pid=$!
   exit_status=
-  cleanups+=("kill $program_pid")
+  at_exit "kill $program_pid"
 }
 
 # program_running: true while the program last launched runs. Once it has ended, its exit status
@@ -158,20 +111,18 @@ program_running() {
 program_ended() { ! program_running; }
 
 # wait_until WHAT COMMAND...: runs COMMAND until it succeeds. False, saying so, when the program
-# ended first (unless COMMAND waits for just that); after wait_seconds, or at the test's deadline,
-# the test fails, naming WHAT, and ends.
+# ended first (unless COMMAND waits for just that); after MORVALE_WAIT_SECONDS the test fails,
+# naming WHAT, and ends.
 wait_until() {
-  local what=$1 started=$SECONDS
+  local what=$1 started=$SECONDS until_ms
+  until_ms=$(deadline "$MORVALE_WAIT_SECONDS")
   shift
   until "$@"; do
     if [ "$1" != program_ended ] && ! program_running && [ -n "${exit_status:-}" ]; then
       echo "wait: no $what: the program ended (exit status $exit_status) after $((SECONDS - started)) s" >&2
       return 1
     fi
-    if [ $((SECONDS - started)) -ge "$wait_seconds" ] || [ "$SECONDS" -ge "$test_deadline" ]; then
-      fail "no $what within $((SECONDS - started)) s"
-      finish
-    fi
+    before "$until_ms" || fail_now "no $what within $((SECONDS - started)) s"
     sleep 0.1
   done
 }
@@ -229,27 +180,13 @@ button_in_client() {
   fact button | awk -v origin="$origin" '{ split(origin, o, " "); print $1 - o[1], $2 - o[2], $3, $4; exit }'
 }
 
-# The seconds left to the test's deadline (at least 1).
-time_left() {
-  local left=$((test_deadline - SECONDS))
-  echo $((left > 0 ? left : 1))
-}
-
 # An X tool, ended at the test's deadline: some wait for a click on a missing window (xwininfo -id "").
 x() { timeout "$(time_left)" "$@"; }
 
 # x_window NAME: the X window of the visible wine window titled NAME (empty when there is none).
-# xdotool dies on an X error when a window it walks vanishes meanwhile: such a search is repeated,
-# for at most wait_seconds.
 x_window() {
-  local ids started=$SECONDS
-  while :; do
-    ids=$(x xdotool search --onlyvisible --name "^$1\$" 2>"$tmp/xdotool.err")
-    grep -q 'X Error' "$tmp/xdotool.err" || break
-    [ $((SECONDS - started)) -lt "$wait_seconds" ] || break
-    sleep 0.05
-  done
-  printf '%s\n' "$ids" | head -n1
+  find_x_windows --name "^$1\$"
+  printf '%s\n' "$FOUND" | head -n1
 }
 
 # x_geometry ID: the X window's place on the screen as "WIDTHxHEIGHT+X+Y" (empty when it is gone).
@@ -259,29 +196,15 @@ x_geometry() {
          /Height:/ {h=$NF} END { if (w != "") print w "x" h "+" x "+" y }'
 }
 
-# screen_settled GEOMETRY: true once two pictures of GEOMETRY in a row, 0.25 s apart, are the same
-# and not one flat colour (the black of the screen, or a background not yet drawn on), so the
-# picture kept is of the finished drawing; the last one is in $tmp/shot.ppm.
-screen_settled() {
-  if [ -f "$tmp/shot.ppm" ]; then
-    mv "$tmp/shot.ppm" "$tmp/shot-before.ppm"
-    sleep 0.25
-  fi
-  x import -window root -crop "$1" +repage "$tmp/shot.ppm" 2>/dev/null || return 1
-  [ -f "$tmp/shot-before.ppm" ] && cmp -s "$tmp/shot.ppm" "$tmp/shot-before.ppm" &&
-    [ "$(x convert "$tmp/shot.ppm" -format '%k' info:)" -gt 1 ]
-}
-
-# shoot FILE_NAME NAME: a picture of the window titled NAME, cut from the screen once it is still.
+# shoot FILE_NAME NAME: a picture of the window titled NAME, cut from the screen once it is drawn.
 shoot() {
   local id geometry
   id=$(x_window "$2")
   [ -n "$id" ] || { fail "no X window titled $2 to photograph"; return; }
   geometry=$(x_geometry "$id")
   [ -n "$geometry" ] || { fail "the X window titled $2 went before its picture"; return; }
-  rm -f "$tmp/shot.ppm" "$tmp/shot-before.ppm"
-  wait_until "still picture of $2" screen_settled "$geometry" || return
-  x convert "$tmp/shot.ppm" "$artifacts/$1.png" && echo "screenshot: $artifacts/$1.png"
+  drawn_picture "$geometry" "$artifacts/$1.png" "the window titled $2" &&
+    echo "screenshot: $artifacts/$1.png"
 }
 
 # pointer_at X Y: true when the X server has the pointer at X, Y.
@@ -324,14 +247,4 @@ click_button() {
   read -r left top width height _ <<<"$line"
   move_pointer $((left + width / 2)) $((top + height / 2)) || return 1
   x xdotool click 1
-}
-
-finish() {
-  if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed"
-    [ -f "$tmp/program.log" ] && sed 's/^/program: /' "$tmp/program.log"
-    exit 1
-  fi
-  echo "all checks passed"
-  exit 0
 }

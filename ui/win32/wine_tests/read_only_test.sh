@@ -12,7 +12,7 @@ command -v chattr >/dev/null || skip "chattr is not installed"
 make_installation b_sysdat.ini sysdat.ini
 refused=$inst/system/sysdat.ini
 chattr +i "$refused" 2>/dev/null || skip "this file system cannot make a file immutable"
-cleanups+=("chattr -i '$refused'")
+at_exit "chattr -i '$refused'"
 refused_before=$(md5sum <"$refused")
 
 launch

@@ -22,7 +22,7 @@ other=$users/morvale-other-user
 [ -e "$other" ] && setup_failed "$other is there already"
 own_copy=$own/AppData/Local/VirtualStore/$rest
 other_copy=$other/AppData/Local/VirtualStore/$rest
-cleanups+=("rm -rf '$other' '$own/AppData/Local/VirtualStore/${rest%%/*}'")
+at_exit "rm -rf '$other' '$own/AppData/Local/VirtualStore/${rest%%/*}'"
 mkdir -p "$own_copy" "$other_copy"
 write_sample "$own_copy/sysdat.ini"
 write_sample "$own_copy/t_sysdat5.ini"

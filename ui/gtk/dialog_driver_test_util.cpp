@@ -1,9 +1,9 @@
-#include "ui/gtk/dialog_driver.h"
+#include "ui/gtk/dialog_driver_test_util.h"
 
 #include <initializer_list>
 
 #include "platform/message_box.h"
-#include "ui/gtk/gtk_test_display.h"
+#include "ui/gtk/gtk_display_test_util.h"
 #include "ui/gtk/msgbox_icon.h"
 
 namespace morvale::testing {

@@ -1,4 +1,4 @@
-#include "ui/gtk/xvfb_display.h"
+#include "ui/gtk/xvfb_display_test_util.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "ui/gtk/gtk_test_display.h"
+#include "ui/gtk/gtk_display_test_util.h"
 
 #include <stdlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/gtk/xvfb_display.h"
+#include "ui/gtk/xvfb_display_test_util.h"
 
 namespace morvale::testing {
 
