@@ -38,6 +38,7 @@
 #include "platform/runtime_error.h"
 #include "platform/utf.h"
 #include "testing/temp_dir.h"
+#include "testing/unused_id.h"
 
 namespace morvale::drills {
 namespace {
@@ -45,17 +46,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::UnusedId;
 using testing::WriteFileBytes;
 
 constexpr std::string_view kSecret = "[Unit]\r\nExciseTax=1.08\r\nPassword=SECRET\r\n";
 constexpr std::string_view kOwn = "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n";
-
-// An id that no account and no group of this machine has, from `from` on.
-uid_t UnusedId(uid_t from) {
-  for (uid_t id = from;; ++id) {
-    if (getpwuid(id) == nullptr && getgrgid(id) == nullptr) return id;
-  }
-}
 
 // Runs `body` in a forked child that has dropped to `id` (user and group, no other group) when
 // `id` is not 0; returns what the body returned (its exit code), or -1 when it died.

@@ -24,6 +24,7 @@
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 #include "testing/temp_dir.h"
+#include "testing/unused_id.h"
 
 namespace morvale::ini {
 namespace {
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 using testing::Listing;
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::UnusedId;
 
 constexpr std::string_view kOriginal = "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n";
 constexpr std::string_view kWritten = "[Unit]\r\nExciseTax=1.10\r\nOldExciseTax=1.05\r\n";
@@ -43,13 +45,6 @@ struct Writer {
   gid_t gid = 0;
   gid_t extra = 0;  // a supplementary group, as `users` would be
 };
-
-// An id that no account and no group of this machine has, from `from` on.
-uid_t UnusedId(uid_t from) {
-  for (uid_t id = from;; ++id) {
-    if (getpwuid(id) == nullptr && getgrgid(id) == nullptr) return id;
-  }
-}
 
 // Every property of a file that a write keeps: the test compares them before and after.
 struct Properties {
