@@ -12,6 +12,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../../testing/script_test_lib.sh"
 
 UI_PIDS=()
+UI_NAMES=()
 # What the finding functions set, for the test that sources this file.
 # shellcheck disable=SC2034
 UI_WINDOW='' UI_STATUS=''
@@ -97,7 +98,27 @@ ui_launch() {
   env "$@" "$program" >"$tmp/out-$name" 2>&1 &
   UI_LAST_PID=$!
   UI_PIDS+=("$UI_LAST_PID")
+  UI_NAMES+=("$name")
   at_exit "end_process $UI_LAST_PID"
+}
+
+# After a failure: each program this test started, whether it still runs, and what it printed;
+# the titles of the windows on the screen.
+report_on_failure() {
+  local i id
+  for i in "${!UI_PIDS[@]}"; do
+    if kill -0 "${UI_PIDS[i]}" 2>/dev/null; then
+      echo "program ${UI_NAMES[i]} (PID ${UI_PIDS[i]}) still runs; its output:"
+    else
+      echo "program ${UI_NAMES[i]} (PID ${UI_PIDS[i]}) has ended; its output:"
+    fi
+    sed 's/^/  /' "$tmp/out-${UI_NAMES[i]}" 2>/dev/null | tail -n 40
+  done
+  if [ -n "${DISPLAY:-}" ]; then
+    for id in $(timeout 10 xdotool search --onlyvisible --name '' 2>/dev/null); do
+      echo "window $id: $(timeout 10 xprop -id "$id" -notype _NET_WM_NAME WM_NAME 2>/dev/null | tr '\n' ' ')"
+    done
+  fi
 }
 
 # Sets UI_FOUND to the ids, one a line, of the visible windows of the programs this test started
