@@ -177,10 +177,11 @@ void fMain::ChangeFile(cPrivateProfile& profile, const std::u16string& path,
   // would name another file, so it is refused rather than written; the detail names the folder
   // when the folder's own name is what the code page cannot hold.
   const std::u16string folder = path.substr(0, path.rfind(u'\\'));
-  if (!SurvivesAnsi(folder)) {
-    throw RuntimeError(kErrBadFileName, texts::kUnrepresentableFolderDescription + folder);
-  }
   if (!SurvivesAnsi(path)) {
+    // Only then is the folder looked at, to say which part the code page cannot hold.
+    if (!SurvivesAnsi(folder)) {
+      throw RuntimeError(kErrBadFileName, texts::kUnrepresentableFolderDescription + folder);
+    }
     throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + shown_name);
   }
   // A write that does not fit may leave the file cut short while the platform reports success
