@@ -257,8 +257,9 @@ uint32_t ParseInt(std::string_view v) {
   bool negative = false;
   if (p < v.size() && (v[p] == '-' || v[p] == '+')) negative = v[p++] == '-';
   uint32_t base = 10;
+  // The base prefixes in lower case only: "0X1A" is the number 0 followed by text.
   if (p + 1 < v.size() && v[p] == '0') {
-    const char c = static_cast<char>(v[p + 1] | 0x20);
+    const char c = v[p + 1];
     base = c == 'x' ? 16 : c == 'o' ? 8 : c == 'b' ? 2 : 10;
     if (base != 10) p += 2;
   }
