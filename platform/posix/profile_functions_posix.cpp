@@ -2,6 +2,8 @@
 // INI files as Windows' kernel32 does. Each call reads the file afresh; nothing is cached. No
 // exception leaves them: a call that fails inside (memory that cannot be had, say) returns what
 // the function returns when it cannot read the file, a write 0 and a read its default.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "ini/edit.h"
 #include "ini/read.h"
 #include "ini/utf16_names.h"
+#include "ini/value_search.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 
@@ -26,8 +29,11 @@ class Utf16NamesScope {
   Utf16NamesScope& operator=(const Utf16NamesScope&) = delete;
 };
 
-ini::IniFile Load(const char* file_name) {
-  return ini::LoadIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name));
+// The file whole, or, with `until`, only as far as the value it follows needs.
+ini::IniFile Load(const char* file_name, ini::ValueSearch* until) {
+  const std::string path = ini::NativeFileName(file_name);
+  if (until != nullptr) return ini::LoadIniFileUntil(ini::CurrentIniFileOps(), path, *until);
+  return ini::LoadIniFile(ini::CurrentIniFileOps(), path);
 }
 
 // The units behind `file`'s text when it is a UTF-16LE file's view; otherwise null.
@@ -53,10 +59,10 @@ int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
 // read(file) for the file that `file_name` names; when that fails inside, read(nothing): the
 // answer for a file that cannot be read.
 template <typename Fn>
-uint32_t Read(const char* file_name, Fn&& read) noexcept {
+uint32_t Read(const char* file_name, Fn&& read, ini::ValueSearch* until = nullptr) noexcept {
   try {
     const Utf16NamesScope scope;
-    return read(Load(file_name));
+    return read(Load(file_name, until));
   } catch (...) {
     try {
       return read(ini::IniFile{});
@@ -103,11 +109,15 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
                                const char* lpFileName) {
   const auto fallback = static_cast<uint32_t>(nDefault);
   if (lpAppName == nullptr || lpKeyName == nullptr) return fallback;
-  return Read(lpFileName, [&](const ini::IniFile& file) {
-    const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
-    if (!value || value->empty()) return fallback;
-    return ini::ParseInt(*value);
-  });
+  ini::ValueSearch until(lpAppName, lpKeyName);
+  return Read(
+      lpFileName,
+      [&](const ini::IniFile& file) {
+        const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
+        if (!value || value->empty()) return fallback;
+        return ini::ParseInt(*value);
+      },
+      &until);
 }
 
 // A null section lists the section names, a null key the section's key names; otherwise the value.
@@ -117,19 +127,26 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                   const char* lpDefault, char* lpReturnedString, uint32_t nSize,
                                   const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr) return 0;
-  return Read(lpFileName, [&](const ini::IniFile& file) {
-    if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
-    if (lpKeyName == nullptr) {
-      const auto count =
-          ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
-      if (count) return *count;
-    } else if (const auto value =
-                   ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
-      return ini::CopyString(*value, lpReturnedString, nSize);
-    }
-    return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
-                           lpReturnedString, nSize);
-  });
+  // A value needs the file only as far as its line, or the end of its section.
+  std::optional<ini::ValueSearch> until;
+  if (lpAppName != nullptr && lpKeyName != nullptr) until.emplace(lpAppName, lpKeyName);
+  return Read(
+      lpFileName,
+      [&](const ini::IniFile& file) {
+        if (lpAppName == nullptr)
+          return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
+        if (lpKeyName == nullptr) {
+          const auto count =
+              ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+          if (count) return *count;
+        } else if (const auto value =
+                       ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
+          return ini::CopyString(*value, lpReturnedString, nSize);
+        }
+        return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
+                               lpReturnedString, nSize);
+      },
+      until ? &*until : nullptr);
 }
 
 // A null section gives 0 and leaves the buffer alone.
