@@ -36,8 +36,12 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
   if (!header) return std::nullopt;
   const auto line = FindKeyBeforeNextHeader(text, header->next, IniName(key, text, names));
   if (!line) return std::nullopt;
+  return ValueOfKeyLine(line->value);
+}
+
+std::string_view ValueOfKeyLine(std::string_view line_value) {
   // Windows behaviour ValueEndsAtANulByte: it is handed over as a NUL-terminated string.
-  const std::string_view value = Unquoted(line->value);
+  const std::string_view value = Unquoted(line_value);
   return value.substr(0, value.find('\0'));
 }
 

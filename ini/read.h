@@ -20,6 +20,9 @@ class Utf16Names;
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key, const Utf16Names* names = nullptr);
 
+// The value of a key line as FindValue gives it (quotes removed, ending at its first NUL).
+std::string_view ValueOfKeyLine(std::string_view line_value);
+
 // Copies `value` and a NUL into buffer[0, size), as GetPrivateProfileStringA copies a value or a
 // default: at most size-1 bytes, never half of a double-byte character. Returns the bytes copied.
 // size 0 returns 0 and leaves the buffer alone.

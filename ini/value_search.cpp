@@ -5,6 +5,7 @@
 
 #include "ini/bytes.h"
 #include "ini/header_search.h"
+#include "ini/read.h"
 #include "ini/scan.h"
 #include "ini/utf16.h"
 
@@ -83,6 +84,11 @@ bool ValueSearch::Settled(std::string_view read) {
   const auto line = FindKeyBeforeNextHeader(read, pos_, key_, &stop);
   if (line) {
     settled_ = Whole(read, *line);
+    if (settled_) {
+      found_ = true;
+      value_begin_ = line->value_begin;
+      value_size_ = line->value.size();
+    }
     if (!settled_) MoveTo(line->begin);
     return settled_;
   }
@@ -90,6 +96,11 @@ bool ValueSearch::Settled(std::string_view read) {
   settled_ = stop < read.size();
   if (!settled_) MoveTo(LastSettledLineStart(read, pos_));
   return settled_;
+}
+
+std::optional<std::string_view> ValueSearch::Value(std::string_view read) const {
+  if (!found_ || value_begin_ + value_size_ > read.size()) return std::nullopt;
+  return ValueOfKeyLine(read.substr(value_begin_, value_size_));
 }
 
 void ValueSearch::MoveTo(size_t pos) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "ini/name.h"
@@ -23,6 +24,9 @@ class ValueSearch {
   // `read`: the file's first bytes, each call's starting with the last call's. True once they
   // settle the answer (and for every later call).
   bool Settled(std::string_view read);
+  bool settled() const { return settled_; }
+  // Once Settled(read) is true: FindValue(read, section, key), without searching again.
+  std::optional<std::string_view> Value(std::string_view read) const;
 
  private:
   // Goes on from `pos` (a line start); a new line's first non-blank byte is yet to be seen.
@@ -32,6 +36,11 @@ class ValueSearch {
   IniName key_;
   bool in_section_ = false;
   bool settled_ = false;
+  // Once settled with the key found: where its line's value lies (offsets, as the bytes read may
+  // move while the file is read).
+  bool found_ = false;
+  size_t value_begin_ = 0;
+  size_t value_size_ = 0;
   size_t pos_ = 0;   // a line start of `read` up to which nothing can change the answer
   size_t seen_ = 0;  // the length of the last call's `read`
   // In the section: whether the line at pos_ has shown a non-blank byte, and how far it is blank.

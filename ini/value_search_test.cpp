@@ -92,6 +92,8 @@ TEST(IniValueSearchTest, ASettledPrefixGivesTheWholeFilesAnswer) {
           ++settled;
           EXPECT_EQ(FindValue(read, "s", key), whole)
               << "seed " << seed << " key " << key << " read " << n << " of " << text.size();
+          EXPECT_EQ(search.Value(read), whole)
+              << "seed " << seed << " key " << key << " read " << n << " of " << text.size();
           break;
         }
       }

@@ -72,6 +72,14 @@ uint32_t Read(const char* file_name, Fn&& read, ini::ValueSearch* until = nullpt
   }
 }
 
+// The value of key `key` in section `section` of `file`, read as far as `until` needed: what it
+// found, or, when the file was read to its end unsettled, a search of the whole.
+std::optional<std::string_view> ValueIn(const ini::IniFile& file, const char* section,
+                                        const char* key, const ini::ValueSearch& until) {
+  if (file.state == ini::ReadResult::kOk && until.settled()) return until.Value(file.text());
+  return ini::FindValue(file.text(), section, key, NamesOf(file));
+}
+
 // The entries of a NUL-separated list, up to its first empty entry.
 std::vector<std::string_view> ListEntries(const char* list) {
   std::vector<std::string_view> entries;
@@ -113,7 +121,7 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
   return Read(
       lpFileName,
       [&](const ini::IniFile& file) {
-        const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file));
+        const auto value = ValueIn(file, lpAppName, lpKeyName, until);
         if (!value || value->empty()) return fallback;
         return ini::ParseInt(*value);
       },
@@ -139,8 +147,7 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
           const auto count =
               ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
           if (count) return *count;
-        } else if (const auto value =
-                       ini::FindValue(file.text(), lpAppName, lpKeyName, NamesOf(file))) {
+        } else if (const auto value = ValueIn(file, lpAppName, lpKeyName, *until)) {
           return ini::CopyString(*value, lpReturnedString, nSize);
         }
         return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
