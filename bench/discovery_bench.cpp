@@ -122,7 +122,7 @@ void BM_Discovery(benchmark::State& state, int files) {
     return form.strSystemFiles().size();
   };
   size_t name_bytes = 0;
-  const auto system_files = static_cast<size_t>(files / 10 * 3);
+  const size_t system_files = static_cast<size_t>(files) / 10 * 3;
   if (load() != system_files ||
       BareListing(installation.system(), &name_bytes) != static_cast<size_t>(files) ||
       SortedListing(installation.system()) != static_cast<size_t>(files)) {

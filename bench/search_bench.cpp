@@ -67,7 +67,7 @@ void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
   const size_t expected =
       shape == Shape::kOneSection ? text.rfind("OldExciseTax=") : text.rfind("[Unit]");
   if (Search(text, shape, width.width) != expected ||
-      std::memchr(text.data(), kAbsent, text.size()) != nullptr) {
+      std::string_view(text).find(kAbsent) != std::string_view::npos) {
     state.SkipWithError("the search did not find the target");
     return;
   }
@@ -79,7 +79,8 @@ void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
         },
         [&] {
           return Seconds(
-              [&] { benchmark::DoNotOptimize(std::memchr(text.data(), kAbsent, text.size())); });
+              // One memchr pass (string_view::find of one byte is memchr).
+              [&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
         });
   }
   comparison.Finish(0);

@@ -13,6 +13,8 @@
 namespace morvale::ini {
 namespace {
 
+using namespace std::string_literals;
+
 // The first length of `text` at which a search fed its growing prefixes, `step` bytes more each
 // time, is settled; npos when none is.
 size_t SettledAt(std::string_view text, std::string_view section, std::string_view key,
@@ -40,7 +42,7 @@ TEST(IniValueSearchTest, SettlesOnceTheLinesThatDecideAreWhole) {
       {"a second byte ']' ends no header line", "[s\x83]]\r\n[s]\r\nk=1\r\n" + tail, 17},
       {"the key at the end, without a line break", "[s]\r\nk=1", kNone},
       {"no section", "[t]\r\nk=1\r\n" + tail, kNone},
-      {"a UTF-16LE file", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" + tail, kNone},
+      {"a UTF-16LE file", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0"s + tail, kNone},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SettledAt(c.text, "s", "k", 1), c.expected) << c.label;
