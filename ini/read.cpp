@@ -79,10 +79,15 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
 
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size,
                      const Utf16Names* names) {
-  ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
   const auto found = FindSection(text, IniName(section, text, names));
-  if (!found) return list.Finish();
-  ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
+  if (!found) return ListWriter(buffer, size, ListWriter::Empty::kTwoNuls).Finish();
+  return ListSectionBody(text, found->header.next, found->body_end, buffer, size);
+}
+
+uint32_t ListSectionBody(std::string_view text, size_t begin, size_t end, char* buffer,
+                         uint32_t size) {
+  ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
+  ForEachEntry(text, begin, end, [&](const Line& line) {
     list.Append(line.name);
     if (line.kind == LineKind::kKey) {
       list.Append("=");

@@ -40,6 +40,10 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
 // A missing or empty section gives 0, written as two NULs where they fit.
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size,
                      const Utf16Names* names = nullptr);
+// The same list for the section whose body (the lines after its header, up to the next header)
+// is text[begin, end).
+uint32_t ListSectionBody(std::string_view text, size_t begin, size_t end, char* buffer,
+                         uint32_t size);
 
 // GetPrivateProfileIntA's reading of a value: control characters and spaces (0x01-0x20) skipped,
 // an optional sign, then digits up to the first byte that cannot continue them, in 32-bit

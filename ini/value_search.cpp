@@ -46,6 +46,12 @@ bool HasLineBreak(std::string_view bytes) {
 ValueSearch::ValueSearch(std::string_view section, std::string_view key)
     : section_(section), key_(key) {}
 
+ValueSearch ValueSearch::ForSection(std::string_view section) {
+  ValueSearch search(section, {});
+  search.whole_section_ = true;
+  return search;
+}
+
 bool ValueSearch::Settled(std::string_view read) {
   if (settled_) return true;
   // A UTF-16LE file is converted whole before it is searched; two bytes tell whether it is one.
@@ -79,6 +85,18 @@ bool ValueSearch::Settled(std::string_view read) {
     }
     in_section_ = section_.Matches(line.name);
     MoveTo(line.next);
+    body_begin_ = line.next;
+  }
+  if (whole_section_) {
+    // The body ends at the next header of any name: its '[' settles it.
+    const size_t next = FindHeaderLine(read, pos_);
+    settled_ = next != kNone;
+    if (settled_) {
+      body_end_ = next;
+    } else {
+      MoveTo(LastSettledLineStart(read, pos_));
+    }
+    return settled_;
   }
   size_t stop = kNone;
   const auto line = FindKeyBeforeNextHeader(read, pos_, key_, &stop);

@@ -20,6 +20,9 @@ class ValueSearch {
  public:
   // The arguments (which must outlive the search) as FindValue takes them.
   ValueSearch(std::string_view section, std::string_view key);
+  // For the whole first section `section`, as FindSection finds it: settled once its header is a
+  // whole line and the next header's '[' has been read.
+  static ValueSearch ForSection(std::string_view section);
 
   // `read`: the file's first bytes, each call's starting with the last call's. True once they
   // settle the answer (and for every later call).
@@ -27,6 +30,9 @@ class ValueSearch {
   bool settled() const { return settled_; }
   // Once Settled(read) is true: FindValue(read, section, key), without searching again.
   std::optional<std::string_view> Value(std::string_view read) const;
+  // Once a ForSection search is settled: where the section's body lies.
+  size_t body_begin() const { return body_begin_; }
+  size_t body_end() const { return body_end_; }
 
  private:
   // Goes on from `pos` (a line start); a new line's first non-blank byte is yet to be seen.
@@ -34,6 +40,7 @@ class ValueSearch {
 
   IniName section_;
   IniName key_;
+  bool whole_section_ = false;
   bool in_section_ = false;
   bool settled_ = false;
   // Once settled with the key found: where its line's value lies (offsets, as the bytes read may
@@ -41,6 +48,8 @@ class ValueSearch {
   bool found_ = false;
   size_t value_begin_ = 0;
   size_t value_size_ = 0;
+  size_t body_begin_ = 0;
+  size_t body_end_ = 0;
   size_t pos_ = 0;   // a line start of `read` up to which nothing can change the answer
   size_t seen_ = 0;  // the length of the last call's `read`
   // In the section: whether the line at pos_ has shown a non-blank byte, and how far it is blank.

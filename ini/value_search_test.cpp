@@ -47,6 +47,14 @@ TEST(IniValueSearchTest, SettlesOnceTheLinesThatDecideAreWhole) {
   for (const Case& c : cases) {
     EXPECT_EQ(SettledAt(c.text, "s", "k", 1), c.expected) << c.label;
   }
+  // A whole section settles at the next header's '['.
+  ValueSearch section = ValueSearch::ForSection("s");
+  const std::string text = "[t]\r\n[s]\r\na=1\r\n\r\n  [u]\r\nb=2";
+  const size_t next = text.find("  [u]");
+  EXPECT_FALSE(section.Settled(std::string_view(text).substr(0, next + 2)));
+  EXPECT_TRUE(section.Settled(std::string_view(text).substr(0, next + 3)));
+  EXPECT_EQ(section.body_begin(), 10u);
+  EXPECT_EQ(section.body_end(), next);
 }
 
 // Texts of fragments that put line breaks, headers, keys and second bytes where a prefix may end.
@@ -101,8 +109,28 @@ TEST(IniValueSearchTest, ASettledPrefixGivesTheWholeFilesAnswer) {
       }
     }
   }
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const std::string text = MixedText(seed, 10 + seed % 60);
+    char whole[4096];
+    const uint32_t whole_n = ListSection(text, "s", whole, sizeof whole);
+    for (const size_t step : {size_t{1}, size_t{7}}) {
+      ValueSearch search = ValueSearch::ForSection("s");
+      for (size_t n = 0; n <= text.size(); n += step) {
+        const std::string_view read = std::string_view(text).substr(0, n);
+        if (!search.Settled(read)) continue;
+        ++settled;
+        char part[4096];
+        const uint32_t part_n =
+            ListSectionBody(read, search.body_begin(), search.body_end(), part, sizeof part);
+        EXPECT_EQ(std::string_view(part, part_n), std::string_view(whole, whole_n))
+            << "seed " << seed << " section read " << n << " of " << text.size();
+        EXPECT_EQ(ListSection(read, "s", part, sizeof part), whole_n) << "seed " << seed;
+        break;
+      }
+    }
+  }
   // The texts give the search many chances to settle early: it must take them.
-  EXPECT_GT(settled, 300);
+  EXPECT_GT(settled, 600);
 }
 
 }  // namespace

@@ -160,9 +160,18 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
 uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString, uint32_t nSize,
                                    const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr || lpAppName == nullptr) return 0;
-  return Read(lpFileName, [&](const ini::IniFile& file) {
-    return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
-  });
+  // The section needs the file only as far as the next header.
+  ini::ValueSearch until = ini::ValueSearch::ForSection(lpAppName);
+  return Read(
+      lpFileName,
+      [&](const ini::IniFile& file) {
+        if (file.state == ini::ReadResult::kOk && until.settled()) {
+          return ini::ListSectionBody(file.text(), until.body_begin(), until.body_end(),
+                                      lpReturnedString, nSize);
+        }
+        return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, NamesOf(file));
+      },
+      &until);
 }
 
 // A null list deletes the section; a null section succeeds only with a null list too (a flush).
