@@ -116,6 +116,34 @@ bool ValueSearch::Settled(std::string_view read) {
   return settled_;
 }
 
+void ValueSearch::Finish(std::string_view whole) {
+  if (settled_) return;
+  const HeaderFilter filter = HeaderFilter::ForName(section_.search_bytes());
+  while (!in_section_) {
+    const size_t header = FindHeaderLine(whole, pos_, filter);
+    if (header == kNone) {
+      settled_ = true;  // no such section
+      return;
+    }
+    const Line line = ReadLine(whole, header);
+    in_section_ = section_.Matches(line.name);
+    pos_ = line.next;
+    body_begin_ = line.next;
+  }
+  settled_ = true;
+  if (whole_section_) {
+    const size_t next = FindHeaderLine(whole, pos_);
+    body_end_ = next == kNone ? whole.size() : next;
+    return;
+  }
+  const auto line = FindKeyBeforeNextHeader(whole, pos_, key_);
+  if (line) {
+    found_ = true;
+    value_begin_ = line->value_begin;
+    value_size_ = line->value.size();
+  }
+}
+
 std::optional<std::string_view> ValueSearch::Value(std::string_view read) const {
   if (!found_ || value_begin_ + value_size_ > read.size()) return std::nullopt;
   return ValueOfKeyLine(read.substr(value_begin_, value_size_));

@@ -27,7 +27,12 @@ class ValueSearch {
   // `read`: the file's first bytes, each call's starting with the last call's. True once they
   // settle the answer (and for every later call).
   bool Settled(std::string_view read);
+  // `whole`: the whole file, read to its end without settling (not a UTF-16LE file). Searches
+  // what the calls before left, so that the answer is known without searching again.
+  void Finish(std::string_view whole);
   bool settled() const { return settled_; }
+  // Once settled: whether the section is there.
+  bool has_section() const { return in_section_; }
   // Once Settled(read) is true: FindValue(read, section, key), without searching again.
   std::optional<std::string_view> Value(std::string_view read) const;
   // Once a ForSection search is settled: where the section's body lies.

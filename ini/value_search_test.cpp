@@ -106,6 +106,9 @@ TEST(IniValueSearchTest, ASettledPrefixGivesTheWholeFilesAnswer) {
               << "seed " << seed << " key " << key << " read " << n << " of " << text.size();
           break;
         }
+        // Read to the end unsettled: the rest searched gives the whole file's answer too.
+        search.Finish(text);
+        EXPECT_EQ(search.Value(text), whole) << "seed " << seed << " key " << key << " at the end";
       }
     }
   }
@@ -127,6 +130,14 @@ TEST(IniValueSearchTest, ASettledPrefixGivesTheWholeFilesAnswer) {
         EXPECT_EQ(ListSection(read, "s", part, sizeof part), whole_n) << "seed " << seed;
         break;
       }
+      search.Finish(text);
+      char part[4096];
+      const uint32_t part_n =
+          search.has_section()
+              ? ListSectionBody(text, search.body_begin(), search.body_end(), part, sizeof part)
+              : ListSection(text, "s", part, sizeof part);
+      EXPECT_EQ(std::string_view(part, part_n), std::string_view(whole, whole_n))
+          << "seed " << seed << " section at the end";
     }
   }
   // The texts give the search many chances to settle early: it must take them.

@@ -169,7 +169,10 @@ IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& 
   if (path.empty()) return file;
   file.state = ops.ReadFileBytesUntil(path, &file.bytes, &file.status, kReadChunk,
                                       [&](std::string_view read) { return search.Settled(read); });
-  return LoadedIniFile(std::move(file));
+  file = LoadedIniFile(std::move(file));
+  // Read to its end unsettled: the search goes on over the rest, as far as it had not looked.
+  if (file.state == ReadResult::kOk && !file.utf16) search.Finish(file.bytes.view());
+  return file;
 }
 
 const WriteReport& LastWriteReport() { return t_report; }

@@ -102,7 +102,8 @@ inline constexpr size_t kReadChunk = size_t{256} << 10;
 
 // LoadIniFile without the attributes, read kReadChunk bytes at a time and only as far as `search`
 // needs: once it is settled, `bytes` holds the file's first bytes only, which give the read the
-// same answer as the whole file. The checks and the limit are LoadIniFile's.
+// same answer as the whole file. A file read to its end is searched to its end (Finish), but for
+// a UTF-16LE file, whose search is the caller's. The checks and the limit are LoadIniFile's.
 IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& search);
 
 // How the file layer's last write went, for diagnostics and tests.

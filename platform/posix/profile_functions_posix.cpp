@@ -165,7 +165,7 @@ uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString
   return Read(
       lpFileName,
       [&](const ini::IniFile& file) {
-        if (file.state == ini::ReadResult::kOk && until.settled()) {
+        if (file.state == ini::ReadResult::kOk && until.settled() && until.has_section()) {
           return ini::ListSectionBody(file.text(), until.body_begin(), until.body_end(),
                                       lpReturnedString, nSize);
         }
