@@ -1,7 +1,10 @@
 // Discovery (fMain's load step, which lists the system folder and keeps the names that match the
-// system-file pattern) against a bare listing of the same folder, both in the same iteration. The
-// folder holds 100,000 empty files, 30,000 of them system files, made once per process in the
-// scratch folder that the other benchmarks use.
+// system-file pattern) against the least a program must do that lists a folder in the order
+// Windows lists an NTFS folder: a bare listing of the same folder plus the same sort of its names
+// (Windows hands them out sorted; here they must be sorted), both in the same iteration; the bare
+// listing's own time is in the program's output (bare_listing_s). The folders hold 100,000 and
+// 1,000 empty files, three in ten of them system files, made once per process in the scratch folder
+// that the other benchmarks use.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +20,9 @@
 #include "app/main_form.h"
 #include "bench/bench_files.h"
 #include "bench/bench_main.h"
+#include "platform/posix/ntfs_order.h"
 #include "platform/posix/path_mapping.h"
+#include "platform/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
 #include "testing/temp_dir.h"
@@ -25,9 +30,7 @@
 namespace morvale::bench {
 namespace {
 
-constexpr int kFiles = 100000;
-constexpr int kSystemFiles = 30000;
-constexpr double kGoal = 1.5;
+constexpr double kGoal = 1.3;  // against the listing and the sort
 
 // The name of file `i`: every tenth name from 0, 3 and 6 of each ten is a system file in one of the
 // spellings the pattern takes; the others miss it narrowly or by far.
@@ -47,14 +50,14 @@ std::string FileName(int i) {
   return name;
 }
 
-// The installation folder: <dir>/app/system with the files, in a scattered creation order.
+// The installation folder: <dir>/app/system with `files` files, in a scattered creation order.
 class Installation {
  public:
-  Installation() {
+  explicit Installation(int files) {
     system_ = (dir_.path() / "app" / "system").string();
     std::filesystem::create_directories(system_);
-    for (int n = 0; n < kFiles; ++n) {
-      const int i = static_cast<int>((static_cast<long>(n) * 7919) % kFiles);  // 7919 is prime
+    for (int n = 0; n < files; ++n) {
+      const int i = static_cast<int>((static_cast<long>(n) * 7919) % files);  // 7919 is prime
       const std::string path = system_ + "/" + FileName(i);
       const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd < 0) throw std::runtime_error("cannot create " + path);
@@ -87,14 +90,29 @@ size_t BareListing(const std::string& folder, size_t* bytes) {
   return files;
 }
 
-// The folder, made on first use and removed at exit: repetitions share it.
-const Installation& TheInstallation() {
-  static const Installation installation;
-  return installation;
+// The bare listing, with each name widened to UTF-16 and the names sorted as NTFS lists them, by
+// the sort the discovery itself uses. Returns the number of files.
+size_t SortedListing(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) throw std::runtime_error("opendir failed");
+  NtfsListing listing;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_type == DT_DIR) continue;
+    listing.Add(FromUtf8(entry->d_name));
+  }
+  closedir(dir);
+  return listing.Files().size();
 }
 
-void BM_Discovery(benchmark::State& state) {
-  const Installation& installation = TheInstallation();
+// The folder of `files` files, made on first use and removed at exit: repetitions share it.
+const Installation& TheInstallation(int files) {
+  static const Installation large(100000);
+  static const Installation small(1000);
+  return files == 1000 ? small : large;
+}
+
+void BM_Discovery(benchmark::State& state, int files) {
+  const Installation& installation = TheInstallation(files);
   testing::FakeMessageBoxes boxes;
   testing::FakeWindow window;
   PlatformServices services{[] { return CreateFileSystem(); }, &boxes};
@@ -104,31 +122,61 @@ void BM_Discovery(benchmark::State& state) {
     return form.strSystemFiles().size();
   };
   size_t name_bytes = 0;
-  if (load() != kSystemFiles || BareListing(installation.system(), &name_bytes) != kFiles) {
+  const size_t system_files = static_cast<size_t>(files) / 10 * 3;
+  if (load() != system_files ||
+      BareListing(installation.system(), &name_bytes) != static_cast<size_t>(files) ||
+      SortedListing(installation.system()) != static_cast<size_t>(files)) {
     state.SkipWithError("the folder does not hold the files it should");
     return;
   }
   Comparison comparison(state);
+  double bare_total = 0;
+  unsigned turn = 0;
   for (auto _ : state) {
-    comparison.AddInTurn(
-        [&] { return Seconds([&] { benchmark::DoNotOptimize(load()); }); },
-        [&] {
-          return Seconds([&] {
+    double ours = 0;
+    double sorted = 0;
+    double bare = 0;
+    for (unsigned k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          ours = Seconds([&] { benchmark::DoNotOptimize(load()); });
+          break;
+        case 1:
+          sorted = Seconds([&] { benchmark::DoNotOptimize(SortedListing(installation.system())); });
+          break;
+        default:
+          bare = Seconds([&] {
             benchmark::DoNotOptimize(BareListing(installation.system(), &name_bytes));
             benchmark::DoNotOptimize(name_bytes);
           });
-        });
+          break;
+      }
+    }
+    turn = (turn + 1) % 3;
+    comparison.Add(ours, sorted);
+    bare_total += bare;
   }
   comparison.Finish(kGoal);
+  // Beside it, in the program's own output: ours against the bare listing alone.
+  state.counters["bare_listing_s"] =
+      benchmark::Counter(bare_total, benchmark::Counter::kAvgIterations);
   state.SetLabel(installation.FileSystem());
 }
 
-BENCHMARK(BM_Discovery)
-    ->Name("FindSystemFiles/100000 files, 30000 matching")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void RegisterAll() {
+  for (const int files : {1000, 100000}) {
+    const std::string name = "FindSystemFiles ÷ listing + NTFS sort/" + std::to_string(files) +
+                             " files, " + std::to_string(files / 10 * 3) + " matching";
+    benchmark::RegisterBenchmark(name.c_str(), BM_Discovery, files)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 }  // namespace morvale::bench
 
-int main(int argc, char** argv) { return morvale::bench::RunBenchmarks(argc, argv, "Discovery"); }
+int main(int argc, char** argv) {
+  morvale::bench::RegisterAll();
+  return morvale::bench::RunBenchmarks(argc, argv, "Discovery");
+}

@@ -1,27 +1,32 @@
 // Finding header lines without walking a file line by line: a search over its bytes, many at a
-// time, for the '[' that begins a header line. A section near the end of a file of megabytes is
-// found at close to the speed of reading the file.
+// time, for the '[' that begins a header line, or for the end of the name looked for. A section
+// near the end of a file of megabytes is found at close to the speed of reading the file.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
+#include "ini/ascii_name.h"
 #include "ini/search_width.h"
 
 namespace morvale::ini {
 
-// Which headers a search stops at. Any header, or only those whose name may be a given name: the
-// byte after their '[' is a blank (the name starts further on), the end of the line or text, or
-// the name's first byte in either case; and, for a name of printable ASCII bytes only (as long as
-// kMaxEndOffset allows), the byte where such a name would end is ']', a blank or other control
-// byte, or there is none. A file holding many sections of names alike ([Unit1], [Unit2], ...)
-// thus offers few headers to look into.
+// Which headers a search stops at. Any header, or only those whose name may be a given name:
+// - for a name of printable ASCII bytes only, the headers that hold its bytes (ASCII letters in
+//   either case) after the '[' and blanks, followed by ']', a blank or other control byte, or by
+//   nothing. The search looks for the name's last byte followed by such a byte, then compares the
+//   rest backwards, so a file of many sections of names alike ([Unit1], [Unit2], [Tax1], ...)
+//   offers few headers to look into;
+// - for another name that starts with printable ASCII, the headers whose '[' is followed by a
+//   blank or other control byte, by nothing, or by the name's first byte in either case.
 class HeaderFilter {
  public:
   // Every header line.
   HeaderFilter() = default;
-  // Headers that may be named `name` (a name argument's bytes, trimmed of spaces). A name that
-  // starts with a byte outside printable ASCII gives the filter of every header.
+  // Headers that may be named `name` (a name argument's bytes, trimmed of spaces, which must
+  // outlive the filter). A name that starts with a byte outside printable ASCII gives the filter
+  // of every header.
   static HeaderFilter ForName(std::string_view name);
 
   bool any() const { return first_ == 0; }
@@ -29,16 +34,13 @@ class HeaderFilter {
   char first() const { return first_; }
   // 0x20 when first() is a letter (OR-ing it into an ASCII byte folds its case), else 0.
   char fold() const { return fold_; }
-  // How far after the '[' the byte lies that must end the name (its length + 1); 0 when that
-  // byte is not looked at.
-  size_t end_offset() const { return end_offset_; }
-
-  static constexpr size_t kMaxEndOffset = 64;
+  // The name, when all its bytes are printable ASCII.
+  const std::optional<AsciiName>& ascii() const { return ascii_; }
 
  private:
   char first_ = 0;
   char fold_ = 0;
-  size_t end_offset_ = 0;
+  std::optional<AsciiName> ascii_;
 };
 
 // The start of the first header line (a line whose first non-blank byte is '[') at or after `pos`

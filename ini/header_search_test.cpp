@@ -44,7 +44,8 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       {"lone CR ends a line", "a\r[t]", "t", 2},
       {"lone LF ends a line", "a\n [t]", "t", 2},
       {"[ as the last byte", "a\r\n[", std::nullopt, 3},
-      {"[ as the last byte, for a name", "a\r\n[", "t", 3},
+      {"[ as the last byte, for a name: an empty name", "a\r\n[", "t", kNone},
+      {"the name as the last bytes", "a\r\n[t", "t", 3},
       {"non-ASCII first byte: every header", "[s]\r\n[\x95\x5C]", "\x95\x5C", 0},
       {"empty name: every header", "x\r\n[s]", "", 3},
       {"far on, past a header of another name", far, "t", far.rfind("[t]")},
@@ -54,6 +55,14 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       {"name ended by the end of the text", "[tailx]\r\n[tail", "tail", 9},
       {"far on, past lookalikes", far + "\r\n[tail0]\r\n" + filler + "\r\n[tail]", "tail",
        far.size() + 11 + filler.size() + 2},
+      {"a header's name that only ends alike", "[xtail]\r\n[Xtail]\r\n[TAIL]", "tail", 18},
+      // Shift_JIS second bytes equal to '[', ']' or the name's last byte.
+      {"[ as a second byte right before the name", "\x83[tail]\r\n", "tail", kNone},
+      {"[ as a second byte inside a header, before the name", "[\x83[tail]\r\n[tail]", "tail", 10},
+      {"] as a second byte before the name", "[\x83]tail]\r\n[tail]", "tail", 10},
+      {"] as a second byte after the name", "[tail\x83]]\r\n[tail]", "tail", 10},
+      {"the name's last byte as a second byte", "[tai\x83l]\r\n[tail]", "tail", 9},
+      {"the name's bytes after a lead byte", "[\x83tail]\r\n[tail]", "tail", 9},
       {"none", filler + "[t]\r\n" + filler, "t", kNone},
   };
   for (const Case& c : cases) {
@@ -77,14 +86,45 @@ std::vector<size_t> HeadersLineByLine(std::string_view text) {
 // blanks, as a second byte, before blanks, line breaks, letters of both cases and high bytes, at
 // every offset of the byte loops' steps.
 std::string MixedText(uint32_t seed, size_t fragments) {
-  static const char* const kFragments[] = {
-      "[",        "]",       "[t",    "[T",      "[ta",
-      "[s",       " [",      "\t[",   "\r\n",    "\r",
-      "\n",       "x",       "\x83[", "\x81[",   "[ ",
-      "ail",      "T",       " ",     "\x83[t",  "=",
-      "\x95\x5C", "\xB1",    "[\r",   "\v",      "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
-      "[tail]",   "[TAIL ]", "\x01",  "[tails]", "[tail",
-      "[Tail\t]", "[tail\r", "[tai]"};
+  static const char* const kFragments[] = {"[",
+                                           "]",
+                                           "[t",
+                                           "[T",
+                                           "[ta",
+                                           "[s",
+                                           " [",
+                                           "\t[",
+                                           "\r\n",
+                                           "\r",
+                                           "\n",
+                                           "x",
+                                           "\x83[",
+                                           "\x81[",
+                                           "[ ",
+                                           "ail",
+                                           "T",
+                                           " ",
+                                           "\x83[t",
+                                           "=",
+                                           "\x95\x5C",
+                                           "\xB1",
+                                           "[\r",
+                                           "\v",
+                                           "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+                                           "[tail]",
+                                           "[TAIL ]",
+                                           "\x01",
+                                           "[tails]",
+                                           "[tail",
+                                           "[Tail\t]",
+                                           "[tail\r",
+                                           "[tai]",
+                                           "\x83l",
+                                           "[\x83[tail]",
+                                           "[\x83]tail]",
+                                           "l]",
+                                           "ail ",
+                                           "[xtail]"};
   return FragmentText(seed, fragments, kFragments);
 }
 

@@ -21,16 +21,22 @@ TEST(IniKeySearchTest, FiltersOnlyNamesThatStartWithPrintableAscii) {
   ASSERT_TRUE(letter);
   EXPECT_EQ(letter->first(), 'k');
   EXPECT_EQ(letter->fold(), 0x20);
-  EXPECT_EQ(letter->end_offset(), 3u);
+  ASSERT_TRUE(letter->ascii());
+  EXPECT_EQ(letter->ascii()->bytes(), "Key");
+  EXPECT_EQ(letter->ascii()->last(), 'y');
+  EXPECT_EQ(letter->ascii()->last_fold(), 0x20);
   const auto digit = KeyFilter::ForName("1x");
   ASSERT_TRUE(digit);
   EXPECT_EQ(digit->first(), '1');
   EXPECT_EQ(digit->fold(), 0);
-  // A name with a byte outside printable ASCII further on may match other bytes: its end is
-  // not looked at.
-  EXPECT_EQ(KeyFilter::ForName("k\x82\x60")->end_offset(), 0u);
-  EXPECT_EQ(KeyFilter::ForName("a b")->end_offset(), 0u);
-  EXPECT_EQ(KeyFilter::ForName(std::string(KeyFilter::kMaxEndOffset + 1, 'k'))->end_offset(), 0u);
+  EXPECT_EQ(KeyFilter::ForName("x1")->ascii()->last_fold(), 0);
+  // A name with a byte outside printable ASCII further on may match other bytes: it is looked
+  // for by its first byte only.
+  EXPECT_FALSE(KeyFilter::ForName("k\x82\x60")->ascii());
+  EXPECT_FALSE(KeyFilter::ForName("a b")->ascii());
+  // A long ASCII name is looked for by its end like a short one.
+  const std::string long_name(200, 'k');
+  EXPECT_EQ(KeyFilter::ForName(long_name)->ascii()->bytes(), long_name);
 }
 
 TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
@@ -61,6 +67,10 @@ TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
       {"lone LF ends a line", "a\n key=1", "key", 2},
       {"first byte that is no letter", "2=1\r\n1x=2\r\n", "1x", 5},
       {"far on, past lookalikes", far + "\r\nkey=1", "key", far.size() + 2},
+      {"names that only end alike passed over", "akey=1\r\nA key=1\r\nKey=1", "key", 17},
+      // Shift_JIS second bytes equal to '[' or the name's last byte.
+      {"the name's last byte as a second byte", "ke\x83y=1\r\nkey=1", "key", 8},
+      {"[ as a second byte at a line's start", "\x83[s]\r\nkey=1", "key", 6},
       {"none", filler + "key=1\r\n" + filler, "key", kNone},
   };
   for (const Case& c : cases) {
@@ -83,7 +93,8 @@ std::string MixedText(uint32_t seed, size_t fragments) {
       "\v",     "\r\n",     "\r",    "\n",    "[",
       "[s]",    "\x83k",    "\x81[", "\x83K", ";",
       "x",      "\x95\x5C", "\x01",  "\f",    "key\r\n",
-      " key =", "ke",       "kez=",  "kay =", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"};
+      " key =", "ke",       "kez=",  "kay =", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+      "\x83y",  "y=",       "ey",    "akey=", "\x83[k"};
   return FragmentText(seed, fragments, kFragments);
 }
 

@@ -37,9 +37,13 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
   if (!header) return std::nullopt;
   const auto line = FindKeyBeforeNextHeader(text, header->next, IniName(key, text, names));
   if (!line) return std::nullopt;
+  return ValueOfKeyLine(line->value);
+}
+
+std::string_view ValueOfKeyLine(std::string_view line_value) {
   // The value ends at a NUL byte: Windows hands it over as a NUL-terminated string
   // (IniReadTest.ValueEndsAtANulByte).
-  const std::string_view value = Unquoted(line->value);
+  const std::string_view value = Unquoted(line_value);
   return value.substr(0, value.find('\0'));
 }
 
@@ -77,10 +81,15 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
 
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size,
                      const Utf16Names* names) {
-  ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
   const auto found = FindSection(text, IniName(section, text, names));
-  if (!found) return list.Finish();
-  ForEachEntry(text, found->header.next, found->body_end, [&](const Line& line) {
+  if (!found) return ListWriter(buffer, size, ListWriter::Empty::kTwoNuls).Finish();
+  return ListSectionBody(text, found->header.next, found->body_end, buffer, size);
+}
+
+uint32_t ListSectionBody(std::string_view text, size_t begin, size_t end, char* buffer,
+                         uint32_t size) {
+  ListWriter list(buffer, size, ListWriter::Empty::kTwoNuls);
+  ForEachEntry(text, begin, end, [&](const Line& line) {
     list.Append(line.name);
     if (line.kind == LineKind::kKey) {
       list.Append("=");

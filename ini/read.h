@@ -20,6 +20,9 @@ class Utf16Names;
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key, const Utf16Names* names = nullptr);
 
+// The value of a key line as FindValue gives it (quotes removed, ending at its first NUL).
+std::string_view ValueOfKeyLine(std::string_view line_value);
+
 // Copies `value` and a NUL into buffer[0, size), as GetPrivateProfileStringA copies a value or a
 // default: at most size-1 bytes, never half of a double-byte character. Returns the bytes copied.
 // size 0 returns 0 and leaves the buffer alone.
@@ -37,6 +40,10 @@ std::optional<uint32_t> ListKeyNames(std::string_view text, std::string_view sec
 // A missing or empty section gives 0, written as two NULs where they fit.
 uint32_t ListSection(std::string_view text, std::string_view section, char* buffer, uint32_t size,
                      const Utf16Names* names = nullptr);
+// The same list for the section whose body (the lines after its header, up to the next header)
+// is text[begin, end).
+uint32_t ListSectionBody(std::string_view text, size_t begin, size_t end, char* buffer,
+                         uint32_t size);
 
 // GetPrivateProfileIntA's reading of a value: control characters and spaces (0x01-0x20) skipped,
 // an optional sign, then digits up to the first byte that cannot continue them, in 32-bit

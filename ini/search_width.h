@@ -4,17 +4,18 @@
 
 namespace morvale::ini {
 
-// How many bytes a search looks at a step: as many as the processor allows (AVX2 where it has
-// it), or, so that tests run every loop on any machine, SSE2 (x86-64 only, else byte by byte) or
-// byte by byte.
-enum class SearchWidth { kWidest, kSse2, kBytes };
+// How many bytes a search looks at a step: as many as the processor allows (AVX-512BW, else AVX2,
+// where it has them), or, so that tests run every loop on any machine that has it, AVX-512BW,
+// AVX2, SSE2 (x86-64 only, else byte by byte) or byte by byte.
+enum class SearchWidth { kWidest, kAvx512, kAvx2, kSse2, kBytes };
 
-// The loops a search has: 32 bytes a vector with AVX2, 16 with SSE2 (both x86-64 only), or one
-// byte at a time.
-enum class SearchLoop { kAvx2, kSse2, kBytes };
+// The loops a search has: 64 bytes a vector with AVX-512BW (mask registers), 32 with AVX2, 16 with
+// SSE2 (all x86-64 only), or one byte at a time.
+enum class SearchLoop { kAvx512, kAvx2, kSse2, kBytes };
 
-// The loop a search at `width` runs here: kAvx2 for kWidest where the processor has AVX2, kSse2
-// for kWidest otherwise and for kSse2, kBytes for kBytes; kBytes for every width off x86-64.
+// The loop a search at `width` runs here: the widest the processor has that is no wider than
+// `width` (kWidest: any), SSE2 at least on x86-64; kBytes for kBytes, and for every width off
+// x86-64.
 SearchLoop LoopFor(SearchWidth width);
 
 }  // namespace morvale::ini

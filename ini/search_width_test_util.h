@@ -17,14 +17,20 @@ namespace morvale::ini {
 
 inline constexpr size_t kNone = std::string_view::npos;
 
-// Every width, so that each of the search's loops runs on any machine that has it.
-inline constexpr SearchWidth kWidths[] = {SearchWidth::kWidest, SearchWidth::kSse2,
+// Every width, so that each of the search's loops runs on any machine that has it (a width the
+// processor lacks runs the next narrower loop; search_width_test says which are missing here).
+inline constexpr SearchWidth kWidths[] = {SearchWidth::kWidest, SearchWidth::kAvx512,
+                                          SearchWidth::kAvx2, SearchWidth::kSse2,
                                           SearchWidth::kBytes};
 
 inline const char* WidthName(SearchWidth width) {
   switch (width) {
     case SearchWidth::kWidest:
       return "widest";
+    case SearchWidth::kAvx512:
+      return "avx512bw";
+    case SearchWidth::kAvx2:
+      return "avx2";
     case SearchWidth::kSse2:
       return "sse2";
     case SearchWidth::kBytes:

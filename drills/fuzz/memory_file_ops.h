@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,23 @@ class MemoryFileOps : public ini::IniFileOps {
     status->st_gid = getegid();
     status->st_size = static_cast<off_t>(bytes_.size());
     return ini::ReadResult::kOk;
+  }
+  // In chunks of at most kChunk bytes whatever the chunk asked for, so that small inputs too stop
+  // early wherever the read's answer is settled.
+  ini::ReadResult ReadFileBytesUntil(const std::string& path, ini::FileBytes* bytes,
+                                     struct stat* status, size_t chunk,
+                                     const Enough& enough) override {
+    const ini::ReadResult result = ReadWholeFileBytes(path, bytes, status, nullptr);
+    if (result != ini::ReadResult::kOk) return result;
+    const size_t step = std::min<size_t>(std::max<size_t>(chunk, 1), kChunk);
+    for (size_t used = std::min(step, bytes_.size()); used < bytes_.size();
+         used = std::min(used + step, bytes_.size())) {
+      if (enough(std::string_view(bytes_).substr(0, used))) {
+        bytes->SetSize(used);
+        break;
+      }
+    }
+    return result;
   }
   bool ResolveLinks(const std::string& path, std::string* target) override {
     *target = path;
@@ -84,6 +102,7 @@ class MemoryFileOps : public ini::IniFileOps {
   bool MayWrite(const std::string&) override { return true; }
 
  private:
+  static constexpr size_t kChunk = 5;          // bytes a chunked read takes at a time
   static constexpr int kDescriptor = 1 << 20;  // never a real descriptor
   static constexpr int kLock = kDescriptor + 1;
 

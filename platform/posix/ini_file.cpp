@@ -140,15 +140,35 @@ std::string NativeFileName(const char* file_name) {
   return name;
 }
 
-IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes) {
-  IniFile file;
-  if (path.empty()) return file;
-  file.state = ops.ReadWholeFileBytes(path, &file.bytes, &file.status, attributes);
+namespace {
+
+// The file as `read` left it: the code page 932 view made of a UTF-16LE file.
+IniFile LoadedIniFile(IniFile file) {
   if (file.state != ReadResult::kOk) {
     file.bytes.SetSize(0);
     return file;
   }
   if (IsUtf16File(file.bytes.view())) file.utf16.emplace(file.bytes.view());
+  return file;
+}
+
+}  // namespace
+
+IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes) {
+  IniFile file;
+  if (path.empty()) return file;
+  file.state = ops.ReadWholeFileBytes(path, &file.bytes, &file.status, attributes);
+  return LoadedIniFile(std::move(file));
+}
+
+IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& search) {
+  IniFile file;
+  if (path.empty()) return file;
+  file.state = ops.ReadFileBytesUntil(path, &file.bytes, &file.status, kReadChunk,
+                                      [&](std::string_view read) { return search.Settled(read); });
+  file = LoadedIniFile(std::move(file));
+  // Read to its end unsettled: the search goes on over the rest, as far as it had not looked.
+  if (file.state == ReadResult::kOk && !file.utf16) search.Finish(file.bytes.view());
   return file;
 }
 

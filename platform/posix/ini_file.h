@@ -72,6 +72,7 @@
 
 #include "ini/edit.h"
 #include "ini/utf16_names.h"
+#include "ini/value_search.h"
 #include "platform/posix/ini_file_ops.h"
 
 namespace morvale::ini {
@@ -97,6 +98,16 @@ std::string NativeFileName(const char* file_name);
 // descriptor). A missing file, or one that is not a regular file, is too large, is named through
 // another user's link or cannot be read, gives no text (state says which).
 IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes = nullptr);
+
+// How many bytes LoadIniFileUntil reads at a time: small enough for a chunk to be searched while
+// it is still in the processor's cache, large enough for few read calls.
+inline constexpr size_t kReadChunk = size_t{256} << 10;
+
+// LoadIniFile without the attributes, read kReadChunk bytes at a time and only as far as `search`
+// needs: once it is settled, `bytes` holds the file's first bytes only, which give the read the
+// same answer as the whole file. A file read to its end is searched to its end (Finish), but for
+// a UTF-16LE file, whose search is the caller's. The checks and the limit are LoadIniFile's.
+IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& search);
 
 // How the file layer's last write went, for diagnostics and tests.
 enum class WritePath { kNone, kReplace, kInPlace };

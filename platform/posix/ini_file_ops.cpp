@@ -117,34 +117,28 @@ class RealIniFileOps : public IniFileOps {
  public:
   ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes, struct stat* status,
                                 Attributes* attributes) override {
-    std::string target;
-    if (!ResolveLinks(path, &target)) return ReadResult::kRefused;
-    struct stat named;
-    if (!StatName(target, &named)) {
-      return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
-    }
-    if (!S_ISREG(named.st_mode) || static_cast<uintmax_t>(named.st_size) > kMaxFileSize) {
-      return ReadResult::kRefused;
-    }
-    const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0) {
-      return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
-    }
-    ReadResult result = ReadResult::kRefused;
-    if (fstat(fd, status) == 0 && S_ISREG(status->st_mode) && SameFile(*status, named)) {
-      result = ReadOpened(fd, status->st_size, bytes);
-    }
-    if (result == ReadResult::kOk && attributes != nullptr) ReadAttributesOf(fd, attributes);
-    close(fd);
-    return result;
+    return Read(path, bytes, status, attributes, kMaxFileSize + 1, nullptr);
+  }
+
+  ReadResult ReadFileBytesUntil(const std::string& path, FileBytes* bytes, struct stat* status,
+                                size_t chunk, const Enough& enough) override {
+    return Read(path, bytes, status, nullptr, chunk, &enough);
   }
 
   bool ResolveLinks(const std::string& path, std::string* target) override {
+    struct stat named;
+    return ResolveLinks(path, target, &named);
+  }
+
+  // As above, and *named is the status of the name *target (taken without following it), or
+  // st_mode 0 with errno when there is no such name.
+  static bool ResolveLinks(const std::string& path, std::string* target, struct stat* named) {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
-      struct stat st;
+      struct stat& st = *named;
       if (!StatName(current, &st)) {
         if (errno != ENOENT) return false;
+        st.st_mode = 0;
         *target = current;
         return true;
       }
@@ -321,16 +315,43 @@ class RealIniFileOps : public IniFileOps {
   }
 
  private:
-  // One read of the size fstat gave, plus one byte to see the end; more only if the file grew,
-  // and never more than kMaxFileSize + 1 bytes: a file that grows past the limit is refused.
-  static ReadResult ReadOpened(int fd, off_t size, FileBytes* bytes) {
+  // The file `path` names, checked and opened as ReadWholeFileBytes says, read by ReadOpened.
+  // The name's status comes from the last step of following its links: the check on the name
+  // before the open.
+  static ReadResult Read(const std::string& path, FileBytes* bytes, struct stat* status,
+                         Attributes* attributes, size_t chunk, const Enough* enough) {
+    std::string target;
+    struct stat named;
+    if (!ResolveLinks(path, &target, &named)) return ReadResult::kRefused;
+    if (named.st_mode == 0) return ReadResult::kMissing;
+    if (!S_ISREG(named.st_mode) || static_cast<uintmax_t>(named.st_size) > kMaxFileSize) {
+      return ReadResult::kRefused;
+    }
+    const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+      return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
+    }
+    ReadResult result = ReadResult::kRefused;
+    if (fstat(fd, status) == 0 && S_ISREG(status->st_mode) && SameFile(*status, named)) {
+      result = ReadOpened(fd, status->st_size, chunk, enough, bytes);
+    }
+    if (result == ReadResult::kOk && attributes != nullptr) ReadAttributesOf(fd, attributes);
+    close(fd);
+    return result;
+  }
+
+  // Reads of the size fstat gave, plus one byte to see the end, at most `chunk` bytes each; more
+  // only if the file grew, and never more than kMaxFileSize + 1 bytes: a file that grows past the
+  // limit is refused. With `enough`, stops (kOk) after the read call that makes it true.
+  static ReadResult ReadOpened(int fd, off_t size, size_t chunk, const Enough* enough,
+                               FileBytes* bytes) {
     if (size < 0 || static_cast<uintmax_t>(size) > kMaxFileSize) return ReadResult::kRefused;
     size_t room = static_cast<size_t>(size) + 1;
     char* data = bytes->Room(room);
     if (data == nullptr) return ReadResult::kRefused;
     size_t used = 0;
     for (;;) {
-      const ssize_t n = read(fd, data + used, room - used);
+      const ssize_t n = read(fd, data + used, std::min(room - used, std::max<size_t>(chunk, 1)));
       if (n < 0) {
         if (errno == EINTR) continue;
         return ReadResult::kRefused;
@@ -341,6 +362,7 @@ class RealIniFileOps : public IniFileOps {
         errno = EFBIG;
         return ReadResult::kRefused;
       }
+      if (enough != nullptr && (*enough)(std::string_view(data, used))) break;
       if (used == room) {
         room = std::min(room * 2, kMaxFileSize + 1);
         bytes->SetSize(used);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,19 @@ class IniFileOps {
   // descriptor, so that they describe one file even while its name is swapped.
   virtual ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
                                         struct stat* status, Attributes* attributes) = 0;
+  // Whether the bytes read so far (the file's first bytes) are all a read needs.
+  using Enough = std::function<bool(std::string_view read_so_far)>;
+  // Reads as ReadWholeFileBytes does (the same checks, the same descriptor for the bytes and the
+  // status, the same limit), without the attributes, at most `chunk` bytes a read call, asking
+  // `enough` after each: once it says so, stops with kOk and *bytes holding the bytes read so far,
+  // so that a read needs no more of the file than the part that settles its answer (each chunk is
+  // still in the cache when it is searched). The default reads the file whole.
+  virtual ReadResult ReadFileBytesUntil(const std::string& path, FileBytes* bytes,
+                                        struct stat* status, size_t chunk, const Enough& enough) {
+    static_cast<void>(chunk);
+    static_cast<void>(enough);
+    return ReadWholeFileBytes(path, bytes, status, nullptr);
+  }
   // True when this process may write the file at `path` (access(2) with the effective ids: a
   // read-only mount or an access list can refuse what the permission bits allow).
   virtual bool MayWrite(const std::string& path) = 0;

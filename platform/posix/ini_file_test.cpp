@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ini/edit.h"
+#include "ini/read.h"
+#include "ini/value_search.h"
 #include "platform/posix/ini_faulty_file_ops.h"
 #include "testing/temp_dir.h"
 
@@ -348,6 +351,65 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
             ReadResult::kMissing);
   EXPECT_EQ(PosixIniFileOps().ReadWholeFileBytes(dir.path(), &none, &st, nullptr),
             ReadResult::kRefused);
+}
+
+// A read in chunks stops after the chunk that settles its answer, holding the file's first bytes,
+// and takes every check and limit of the whole read.
+TEST(IniFileTest, ChunkedReadStopsOnceItsAnswerIsSettled) {
+  TempDir dir;
+  const std::string head = "[s]\r\nk=1\r\n";
+  const std::string content = head + std::string(kReadChunk * 2, 'x') + "\r\n[s]\r\nk=2\r\n";
+  const fs::path file = dir.Write("a.ini", content);
+  for (const size_t chunk : {size_t{1}, size_t{4}, size_t{4096}, kReadChunk}) {
+    FileBytes bytes;
+    struct stat st = {};
+    ValueSearch search("s", "k");
+    ASSERT_EQ(
+        PosixIniFileOps().ReadFileBytesUntil(
+            file, &bytes, &st, chunk, [&](std::string_view read) { return search.Settled(read); }),
+        ReadResult::kOk)
+        << chunk;
+    // The first chunk that holds the key's whole line, and no more.
+    const size_t expected = std::min(content.size(), (head.size() + chunk - 1) / chunk * chunk);
+    EXPECT_EQ(bytes.size(), expected) << chunk;
+    EXPECT_TRUE(bytes.view() == std::string_view(content).substr(0, bytes.size())) << chunk;
+    EXPECT_EQ(st.st_size, static_cast<off_t>(content.size())) << chunk;
+    EXPECT_EQ(FindValue(bytes.view(), "s", "k"), FindValue(content, "s", "k")) << chunk;
+    // A read that is never satisfied reads the whole file.
+    if (chunk < 4096) continue;
+    FileBytes whole;
+    ASSERT_EQ(PosixIniFileOps().ReadFileBytesUntil(file, &whole, &st, chunk,
+                                                   [](std::string_view) { return false; }),
+              ReadResult::kOk);
+    EXPECT_TRUE(whole.view() == content) << chunk;
+  }
+  // Through the file layer: the value's read stops early, a section list's reads the whole file.
+  ValueSearch search("s", "k");
+  const IniFile early = LoadIniFileUntil(PosixIniFileOps(), file, search);
+  EXPECT_EQ(early.state, ReadResult::kOk);
+  EXPECT_LT(early.bytes.size(), content.size());
+  EXPECT_EQ(FindValue(early.text(), "s", "k"), "1");
+  // The checks of the whole read: a missing file, a folder, a file over the limit (sparse, so that
+  // nothing is allocated or written) and another user's link are refused as they are there.
+  const fs::path huge = dir.path() / "huge.ini";
+  { std::ofstream(huge.string()).put('['); }
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(kMaxFileSize + 1)), 0);
+  struct Case {
+    fs::path path;
+    ReadResult expected;
+  };
+  const Case cases[] = {{dir.path() / "missing.ini", ReadResult::kMissing},
+                        {dir.path(), ReadResult::kRefused},
+                        {huge, ReadResult::kRefused}};
+  for (const Case& c : cases) {
+    FileBytes bytes;
+    struct stat st = {};
+    EXPECT_EQ(PosixIniFileOps().ReadFileBytesUntil(c.path, &bytes, &st, 4,
+                                                   [](std::string_view) { return true; }),
+              c.expected)
+        << c.path;
+    EXPECT_EQ(bytes.size(), 0u) << c.path;
+  }
 }
 
 // A write removes the temporary files that killed writers of the same file left (its own name

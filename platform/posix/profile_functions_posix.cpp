@@ -3,12 +3,15 @@
 // call reads the file afresh; nothing is cached. No exception leaves them: a call that fails inside
 // (memory that cannot be had, say) returns what the function returns when it cannot read the file,
 // a write 0 and a read its default.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "ini/bytes.h"
 #include "ini/edit.h"
 #include "ini/read.h"
+#include "ini/value_search.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 
@@ -16,8 +19,11 @@ namespace morvale::platform {
 
 namespace {
 
-ini::IniFile Load(const char* file_name) {
-  return ini::LoadIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name));
+// The file whole, or, with `until`, only as far as the value it follows needs.
+ini::IniFile Load(const char* file_name, ini::ValueSearch* until) {
+  const std::string path = ini::NativeFileName(file_name);
+  if (until != nullptr) return ini::LoadIniFileUntil(ini::CurrentIniFileOps(), path, *until);
+  return ini::LoadIniFile(ini::CurrentIniFileOps(), path);
 }
 
 // make_edit(text, names) for the file's text and, for a UTF-16LE file, the units behind it.
@@ -35,9 +41,9 @@ int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
 // read(file) for the file that `file_name` names; when that fails inside, read(nothing): the
 // answer for a file that cannot be read.
 template <typename Fn>
-uint32_t Read(const char* file_name, Fn&& read) noexcept {
+uint32_t Read(const char* file_name, Fn&& read, ini::ValueSearch* until = nullptr) noexcept {
   try {
-    return read(Load(file_name));
+    return read(Load(file_name, until));
   } catch (...) {
     try {
       return read(ini::IniFile{});
@@ -45,6 +51,14 @@ uint32_t Read(const char* file_name, Fn&& read) noexcept {
       return 0;
     }
   }
+}
+
+// The value of key `key` in section `section` of `file`, read as far as `until` needed: what it
+// found, or, when the file was read to its end unsettled, a search of the whole.
+std::optional<std::string_view> ValueIn(const ini::IniFile& file, const char* section,
+                                        const char* key, const ini::ValueSearch& until) {
+  if (file.state == ini::ReadResult::kOk && until.settled()) return until.Value(file.text());
+  return ini::FindValue(file.text(), section, key, file.names());
 }
 
 // The entries of a NUL-separated list, up to its first empty entry.
@@ -84,11 +98,15 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
                                const char* lpFileName) {
   const auto fallback = static_cast<uint32_t>(nDefault);
   if (lpAppName == nullptr || lpKeyName == nullptr) return fallback;
-  return Read(lpFileName, [&](const ini::IniFile& file) {
-    const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, file.names());
-    if (!value || value->empty()) return fallback;
-    return ini::ParseInt(*value);
-  });
+  ini::ValueSearch until(lpAppName, lpKeyName);
+  return Read(
+      lpFileName,
+      [&](const ini::IniFile& file) {
+        const auto value = ValueIn(file, lpAppName, lpKeyName, until);
+        if (!value || value->empty()) return fallback;
+        return ini::ParseInt(*value);
+      },
+      &until);
 }
 
 // A null section lists the section names, a null key the section's key names; otherwise the value.
@@ -98,27 +116,43 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                   const char* lpDefault, char* lpReturnedString, uint32_t nSize,
                                   const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr) return 0;
-  return Read(lpFileName, [&](const ini::IniFile& file) {
-    if (lpAppName == nullptr) return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
-    if (lpKeyName == nullptr) {
-      const auto count =
-          ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, file.names());
-      if (count) return *count;
-    } else if (const auto value = ini::FindValue(file.text(), lpAppName, lpKeyName, file.names())) {
-      return ini::CopyString(*value, lpReturnedString, nSize);
-    }
-    return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
-                           lpReturnedString, nSize);
-  });
+  // A value needs the file only as far as its line, or the end of its section.
+  std::optional<ini::ValueSearch> until;
+  if (lpAppName != nullptr && lpKeyName != nullptr) until.emplace(lpAppName, lpKeyName);
+  return Read(
+      lpFileName,
+      [&](const ini::IniFile& file) {
+        if (lpAppName == nullptr)
+          return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
+        if (lpKeyName == nullptr) {
+          const auto count =
+              ini::ListKeyNames(file.text(), lpAppName, lpReturnedString, nSize, file.names());
+          if (count) return *count;
+        } else if (const auto value = ValueIn(file, lpAppName, lpKeyName, *until)) {
+          return ini::CopyString(*value, lpReturnedString, nSize);
+        }
+        return ini::CopyString(ini::TrimTrailingSpaces(lpDefault != nullptr ? lpDefault : ""),
+                               lpReturnedString, nSize);
+      },
+      until ? &*until : nullptr);
 }
 
 // A null section gives 0 and leaves the buffer alone.
 uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString, uint32_t nSize,
                                    const char* lpFileName) {
   if (nSize == 0 || lpReturnedString == nullptr || lpAppName == nullptr) return 0;
-  return Read(lpFileName, [&](const ini::IniFile& file) {
-    return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, file.names());
-  });
+  // The section needs the file only as far as the next header.
+  ini::ValueSearch until = ini::ValueSearch::ForSection(lpAppName);
+  return Read(
+      lpFileName,
+      [&](const ini::IniFile& file) {
+        if (file.state == ini::ReadResult::kOk && until.settled() && until.has_section()) {
+          return ini::ListSectionBody(file.text(), until.body_begin(), until.body_end(),
+                                      lpReturnedString, nSize);
+        }
+        return ini::ListSection(file.text(), lpAppName, lpReturnedString, nSize, file.names());
+      },
+      &until);
 }
 
 // A null list deletes the section; a null section succeeds only with a null list too (a flush).
