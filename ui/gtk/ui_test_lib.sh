@@ -185,11 +185,6 @@ ui_wait_exit() {
   UI_STATUS=$?
 }
 
-# Ends the program with PID.
-ui_stop() {
-  end_process "$1"
-}
-
 # Sends KEYS to window WINDOW. Without a window manager the keyboard follows the pointer, so the
 # pointer is put over the window first, and back in its corner afterwards (a window under it would
 # have the keyboard, and draw its focus mark, when the next one opens); under a window manager the

@@ -84,7 +84,7 @@ check_main_window() {
   ui_screenshot "$shot" "$window"
   ui_client_picture "$window" "$tmp/main-$dpi.png"
   check_label_ink "$tmp/main-$dpi.png" "$dpi"
-  ui_stop "$UI_LAST_PID"
+  end_process "$UI_LAST_PID"
   ui_wait_gone "$main_title"
 }
 
@@ -143,7 +143,7 @@ ui_client_picture "$UI_WINDOW" "$tmp/main-c-locale.png"
 ui_same_picture "$tmp/main-c-locale.png" "$tmp/main-96.png" ||
   fail_now "in the C locale the window shows other texts (see differs-*.png in $ARTIFACTS)"
 echo "ok: in the C locale the window is titled $main_title and shows the same texts"
-ui_stop "$UI_LAST_PID"
+end_process "$UI_LAST_PID"
 ui_wait_gone "$main_title"
 
 # --- started through a symlink, the program works from the folder the executable is in --------
@@ -152,7 +152,7 @@ ln -s "$tmp/インストール/morvale" "$tmp/elsewhere/morvale"
 ui_launch link "$tmp/elsewhere/morvale"
 ui_wait_window "$main_title"
 echo "ok: started through a symlink, the window shows"
-ui_stop "$UI_LAST_PID"
+end_process "$UI_LAST_PID"
 ui_wait_gone "$main_title"
 
 # --- no system folder: only the start-up error, free-standing; Enter ends with status 1 -------

@@ -9,11 +9,11 @@ setup "$@"
 
 # A prefix of the test's own, so the DPI setting never outlives the test.
 dpi_prefix=$tmp/dpi-prefix
-cp -a "$WINEPREFIX/." "$dpi_prefix/" || setup_failed "the prefix could not be copied"
+cp -a "$WINEPREFIX/." "$dpi_prefix/" || fail_now "the prefix could not be copied"
 rm -f "$dpi_prefix/wineserver"
 export WINEPREFIX=$dpi_prefix
 at_exit "WINEPREFIX='$dpi_prefix' wineserver -k; WINEPREFIX='$dpi_prefix' wineserver -w"
-"$source_dir/scripts/wine-prefix" --serve "$dpi_prefix" >/dev/null || setup_failed "no server for the copied prefix"
+"$source_dir/scripts/wine-prefix" --serve "$dpi_prefix" >/dev/null || fail_now "no server for the copied prefix"
 
 set_dpi() {
   local key

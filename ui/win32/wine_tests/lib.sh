@@ -15,11 +15,6 @@ source_dir=$(cd "$lib_dir/../../.." && pwd)
 # shellcheck disable=SC2034  # used by the tests that source this
 main_title=消費税率１０％コンバートツール
 
-# A test that cannot be set up although its tools are there has failed, not been skipped.
-setup_failed() {
-  fail_now "$@"
-}
-
 # After a failure, the program's own output.
 report_on_failure() {
   [ -f "$tmp/program.log" ] && sed 's/^/program: /' "$tmp/program.log"
@@ -52,7 +47,7 @@ use_prefix() {
     mkdir -p "$TMPDIR"
     export WINEPREFIX=$tmp/prefix
     at_exit "WINEPREFIX='$WINEPREFIX' wineserver -k; WINEPREFIX='$WINEPREFIX' wineserver -w"
-    "$source_dir/scripts/wine-prefix" --serve "$WINEPREFIX" >/dev/null || setup_failed "no wine prefix could be made"
+    "$source_dir/scripts/wine-prefix" --serve "$WINEPREFIX" >/dev/null || fail_now "no wine prefix could be made"
   fi
 }
 

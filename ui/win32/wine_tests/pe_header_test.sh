@@ -14,8 +14,8 @@ exe=$2
 format=$3
 allow_list=$4
 command -v "$objdump" >/dev/null || skip "$objdump is not installed"
-[ -f "$exe" ] || setup_failed "no $exe"
-[ -f "$allow_list" ] || setup_failed "no allow-list $allow_list"
+[ -f "$exe" ] || fail_now "no $exe"
+[ -f "$allow_list" ] || fail_now "no allow-list $allow_list"
 make_tmp pe
 
 "$objdump" -p "$exe" >"$tmp/headers.txt" || { echo "FAIL: $objdump cannot read $exe" >&2; exit 1; }

@@ -12,14 +12,14 @@ setup "$@"
 make_installation sysdat.ini b_sysdat.ini
 # The copy's path: the profile's AppData\Local\VirtualStore + the system folder without its drive.
 system_windows=$(wine winepath -w "$inst/system" 2>/dev/null | tr -d '\r')
-[[ $system_windows == [A-Za-z]:\\* ]] || setup_failed "no drive-letter path for $inst/system: [$system_windows]"
+[[ $system_windows == [A-Za-z]:\\* ]] || fail_now "no drive-letter path for $inst/system: [$system_windows]"
 rest=${system_windows:3}
 rest=${rest//\\//}
 users=$WINEPREFIX/drive_c/users
 own=$users/$(id -un)
-[ -d "$own/AppData/Local" ] || setup_failed "no profile folder $own/AppData/Local in the prefix"
+[ -d "$own/AppData/Local" ] || fail_now "no profile folder $own/AppData/Local in the prefix"
 other=$users/morvale-other-user
-[ -e "$other" ] && setup_failed "$other is there already"
+[ -e "$other" ] && fail_now "$other is there already"
 own_copy=$own/AppData/Local/VirtualStore/$rest
 other_copy=$other/AppData/Local/VirtualStore/$rest
 at_exit "rm -rf '$other' '$own/AppData/Local/VirtualStore/${rest%%/*}'"
