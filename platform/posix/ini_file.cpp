@@ -64,6 +64,8 @@ class FolderLock {
   }
   // True when the lock is held: no other writer of ours is writing in the folder.
   bool held() const { return fd_ >= 0; }
+  // Why the lock was not had (an errno value), 0 when it is held.
+  int error() const { return error_; }
 
  private:
   IniFileOps& ops_;
@@ -178,20 +180,25 @@ int32_t EditIniFile(
     IniFileOps& ops, const std::string& path,
     const std::function<Edit(std::string_view text, const Utf16Names* names)>& make_edit) {
   t_report = {};
-  if (path.empty()) return 0;
+  // Every 0 below says why: the errno of the step that refused, or the reason named.
+  const auto fail = [](int error) {
+    t_report.error = error != 0 ? error : EIO;
+    return int32_t{0};
+  };
+  if (path.empty()) return fail(ENOENT);
   std::string target;
-  if (!ops.ResolveLinks(path, &target)) return 0;
+  if (!ops.ResolveLinks(path, &target)) return fail(errno);
   // Held from the read to the last flush, so that no other writer's read falls between them.
   const FolderLock lock(ops, FolderOf(target));
-  if (!lock.usable()) return 0;
+  if (!lock.usable()) return fail(lock.error());
   // With the lock held no other writer of ours is between its temporary file and its rename:
   // any temporary file of this file's is what a killed writer or a power cut left.
   if (lock.held()) ops.RemoveStaleTemporaries(FolderOf(target), BaseOf(target));
   Attributes attributes;
   const IniFile file = LoadIniFile(ops, target, &attributes);
   const bool exists = file.state == ReadResult::kOk;
-  if (file.state == ReadResult::kRefused) return 0;
-  if (exists && IsReadOnly(ops, target, file.status)) return 0;
+  if (file.state == ReadResult::kRefused) return fail(errno);
+  if (exists && IsReadOnly(ops, target, file.status)) return fail(EACCES);
 
   const Edit edit = make_edit(file.text(), file.names());
   // An edit that changes nothing leaves the file untouched, as Windows does (its time stays).
@@ -202,7 +209,7 @@ int32_t EditIniFile(
   std::vector<std::string_view> pieces;
   if (file.utf16) {
     utf16_bytes = ApplyToUtf16File(file.bytes.view(), file.utf16->view(), edit);
-    if (!utf16_bytes) return 0;
+    if (!utf16_bytes) return fail(EILSEQ);
     if (!utf16_bytes->empty()) pieces.push_back(*utf16_bytes);
   } else {
     pieces = ApplyAsPieces(file.text(), edit);
@@ -217,12 +224,14 @@ int32_t EditIniFile(
     // A list that cannot be read at all is a failing disk; one attribute that cannot be read
     // (complete false) sends the write in place, which keeps it. They were read from the
     // descriptor that read the bytes and the status: all three describe one file.
-    if (!attributes.listed) return 0;
+    if (!attributes.listed) return fail(EIO);
     identity.attributes = std::move(attributes);
   } else {
     identity.mode = static_cast<mode_t>(0666 & ~CurrentUmask());
   }
-  return WriteFile(ops, target, file.bytes.view(), pieces, identity);
+  errno = 0;
+  const int32_t written = WriteFile(ops, target, file.bytes.view(), pieces, identity);
+  return written != 0 ? written : fail(errno);
 }
 
 }  // namespace morvale::ini

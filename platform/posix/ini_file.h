@@ -115,6 +115,11 @@ struct WriteReport {
   WritePath path = WritePath::kNone;  // the path that wrote (or failed); kNone: no bytes written
   const char* reason = "";            // why the write was made in place
   bool double_fault = false;          // a step and the putting back of the old bytes both failed
+  // Why the write gave 0, as an errno value (0 when it gave 1): EWOULDBLOCK when another process
+  // held the folder's or the file's lock all the wait, EACCES/EPERM/EROFS when the file may not be
+  // written, ENOSPC/EDQUOT when the volume had no room, ELOOP/EPERM for a link that is not
+  // followed, ESTALE when the name no longer named the file read, EFBIG for a file over the limit.
+  int error = 0;
 };
 // The report of the last EditIniFile call of this thread.
 const WriteReport& LastWriteReport();
