@@ -52,6 +52,7 @@ app/layers_probe.cpp|#include "ui/gtk/gtk_form_window.h"|the program includes a 
 app/layers_probe.cpp|#include <gtk/gtk.h>|the program includes a toolkit header
 app/layers_probe.cpp|#if defined(_WIN32)\n#endif|the program tests a platform macro
 app/layers_probe.cpp|#include "../profile/private_profile.h"|an include climbs out of its folder
+app/layers_probe.cpp|#include "app/../ini/read.h"|an include climbs out of the folder it names
 app/layers_probe_test.cpp|#include "ui/gtk/gtk_form_window.h"|a test of the program includes a front end
 profile/layers_probe.cpp|#include "app/main_form.h"|the INI accessor includes the program
 pathutil/layers_probe.cpp|#include "profile/private_profile.h"|the path helpers include the INI accessor
