@@ -82,6 +82,13 @@ tools/layers_probe.cpp|#include "ui/gtk/gtk_form_window.h"|a tool includes a fro
 newfolder/layers_probe.cpp|#include "app/main_form.h"|a folder the table does not place
 EOF
 
+# The gate reads its rows from the document: without the table it passes nothing.
+# shellcheck disable=SC2016  # the backticks are Markdown's fence, not a command
+sed -i '/^```layers$/,/^```$/d' "$work/ARCHITECTURE.md"
+if "$work/scripts/check" layers >"$output" 2>&1; then
+  fail "the layers gate passes without the table of layers in ARCHITECTURE.md"
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "layers_test: $failures check(s) failed" >&2
   exit 1
