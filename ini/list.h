@@ -10,9 +10,11 @@ namespace morvale::ini {
 
 // Each item is followed by a NUL, the list by one more. Finish() returns the list's length without
 // that last NUL when the buffer holds the list, its last NUL and one byte more. Any other list is
-// cut, also one that fits exactly (size = length + 1): Windows' ListCutToSizeMinusTwo gives the
-// first size-2 bytes (never half of a double-byte character), two NULs, and returns size-2; below
-// size 2 it returns 0 (with size 1, one NUL). An empty list is one NUL, or two where asked for.
+// cut, also one that fits exactly (size = length + 1): as Windows does, the cut list is the first
+// size-2 bytes (never half of a double-byte character) and two NULs, and the count is size-2; below
+// size 2 the count is 0 (with size 1, one NUL). An empty list is one NUL, or two where asked for.
+// IniReadTest.ListsOfNamesAndEntries and IniReadTest.ListCutNeverSplitsADoubleByteCharacter show
+// each case; the wincompare case list.exact-fit holds the exact fit to Windows' own functions.
 class ListWriter {
  public:
   enum class Empty { kOneNul, kTwoNuls };
