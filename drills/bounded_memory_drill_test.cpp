@@ -2,7 +2,8 @@
 // engine accepts (a code page 932 file and a UTF-16LE file at kMaxFileSize, in many short lines,
 // as one section of the whole file, and as one line of the whole file), is called in a forked
 // child whose peak resident memory is measured from what it held just before the call: its high-
-// water mark is reset then (/proc/self/clear_refs, 5) and read after (VmHWM). Every call must
+// water mark is reset then (/proc/self/clear_refs, 5) and read after (VmHWM). The writes are made
+// both by a replacement and in place (the file given a second hard link). Every call must
 // stay within three times the limit plus 8 MB. The figures are printed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -273,12 +274,15 @@ TEST(BoundedMemoryDrill, EveryCallOnAFileAtTheLimitStaysWithinThreeTimesTheLimit
     const char* name;
     Call call;
     bool writes;
+    bool in_place = false;  // a second hard link sends the write in place
   } calls[] = {
       {"GetPrivateProfileStringA", Call::kGetString, false},
       {"GetPrivateProfileIntA", Call::kGetInt, false},
       {"GetPrivateProfileSectionA", Call::kGetSection, false},
       {"WritePrivateProfileStringA", Call::kWriteString, true},
       {"WritePrivateProfileSectionA", Call::kWriteSection, true},
+      {"WritePrivateProfileStringA, in place", Call::kWriteString, true, true},
+      {"WritePrivateProfileSectionA, in place", Call::kWriteSection, true, true},
   };
   std::printf("bounded-memory drill: files of %zu bytes, bound %lld bytes (3 x limit + 8 MB)\n",
               kLimit, static_cast<long long>(kBound));
@@ -295,10 +299,13 @@ TEST(BoundedMemoryDrill, EveryCallOnAFileAtTheLimitStaysWithinThreeTimesTheLimit
     for (const auto& c : calls) {
       const fs::path file = dir.path() / "sysdat.ini";
       fs::copy_file(master, file, fs::copy_options::overwrite_existing);
+      const fs::path link = dir.path() / "link.ini";
+      fs::remove(link);
+      if (c.in_place) fs::create_hard_link(file, link);
       const Figures figures =
           Measure(c.call, file, f.shape == Shape::kOneLine ? "Long" : "ExciseTax", value, list);
       if (figures.cost < 0) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
-      std::printf("  %-30s %-28s %7.1f MB\n", f.name, c.name, figures.cost / 1e6);
+      std::printf("  %-30s %-38s %7.1f MB\n", f.name, c.name, figures.cost / 1e6);
       worst = std::max(worst, figures.cost);
       if (c.writes) {
         EXPECT_EQ(figures.result, 1) << f.name << ", " << c.name << ": the write did not happen";

@@ -108,9 +108,13 @@ int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view o
   // In place the new bytes are compared with the old ones and written from the first that
   // differs: they are joined first (this path is taken only where a replacement would lose
   // something, and has no memory goal).
-  std::string bytes;
-  bytes.reserve(PiecesSize(pieces));
-  for (const std::string_view piece : pieces) bytes.append(piece);
+  // One piece (a UTF-16LE file's new bytes, made whole) is used as it is.
+  std::string joined;
+  if (pieces.size() != 1) {
+    joined.reserve(PiecesSize(pieces));
+    for (const std::string_view piece : pieces) joined.append(piece);
+  }
+  const std::string_view bytes = pieces.size() == 1 ? pieces[0] : std::string_view(joined);
   const WriteOutcome outcome = WriteInPlace(ops, target, old_bytes, bytes, identity.status);
   t_report.double_fault = outcome == WriteOutcome::kRollbackFailed;
   return outcome == WriteOutcome::kWritten ? 1 : 0;
@@ -214,9 +218,9 @@ int32_t EditIniFile(
   if (file.utf16) {
     const auto placed = PlaceInUtf16File(file.bytes.view(), file.utf16->view(), edit);
     if (!placed) return fail(EILSEQ);
-    // The view, then the edit, are freed as soon as they have served: the file's bytes, the
-    // edit's and the new bytes, or the file's bytes, the new ones and what the write joins, are
-    // the most held at once (three times the file's size; see the bounded-memory drill).
+    // The view, then the edit, are freed as soon as they have served, so that the file's bytes,
+    // the edit's and the new bytes are the most held at once (three times the file's size; see
+    // the bounded-memory drill).
     file.utf16.reset();
     utf16_bytes = ApplyPlacedToUtf16File(file.bytes.view(), edit, *placed);
     Edit().swap(edit);

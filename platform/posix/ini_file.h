@@ -61,10 +61,10 @@
 // kMaxFileSize plus 8 MB (the bounded-memory drill measures each of the five functions on files
 // at the limit). A read holds the file's bytes and, for a UTF-16LE file, its code page 932 view
 // (the units are read where the bytes hold them, not copied): about twice the file. A write holds
-// besides them the edit's new text; for a UTF-16LE file the view is freed once each splice is
-// placed, before the new bytes are made, and the edit once they are, so that the file, the edit
-// and the new bytes, or the file, the new bytes and a write in place's joined copy, are the most
-// held at once. A section list costs its text once more and 16 bytes per entry.
+// besides them the edit's new text, and in place a code page 932 file's new bytes joined; for a
+// UTF-16LE file the view is freed once each splice is placed, before the new bytes are made
+// whole, and the edit once they are. A section list costs its text once more and 16 bytes per
+// entry.
 // None of the five functions lets an exception out, for any input or failure: each then returns
 // what it returns when it cannot read the file (a read its default, a write 0).
 #pragma once
