@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -204,6 +205,106 @@ TEST(FullDiskDrill, ChangeRunWithoutRoomStopsWithDiskFullBeforeTheFileChanges) {
                                                              u"sysdat.ini"))
           << c.name;
       EXPECT_TRUE(ReadFileBytes(file) == original) << c.name << ": the file changed";
+    }
+  }
+}
+
+// An ext4 image, made with `reserved_percent` of its blocks kept back, loop-mounted on `folder` for
+// the life of the object (in the drill's mount namespace).
+class ScopedExt4 {
+ public:
+  ScopedExt4(const fs::path& image, const fs::path& folder, int reserved_percent)
+      : folder_(folder) {
+    fs::create_directories(folder_);
+    const std::string make = "mkfs.ext4 -q -F -b 4096 -m " + std::to_string(reserved_percent) +
+                             " '" + image.string() + "' 8M >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+      error_ = "mkfs.ext4 failed or is not installed";
+      return;
+    }
+    const std::string attach =
+        "mount -o loop '" + image.string() + "' '" + folder_.string() + "' 2>&1";
+    if (std::system(attach.c_str()) != 0) error_ = "the ext4 image could not be loop-mounted";
+  }
+  ~ScopedExt4() {
+    // The loop device goes with the last unmount (mount -o loop sets it to clear itself).
+    if (error_.empty()) umount2(folder_.c_str(), 0);
+  }
+  ScopedExt4(const ScopedExt4&) = delete;
+  ScopedExt4& operator=(const ScopedExt4&) = delete;
+
+  // Empty when mounted.
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path folder_;
+  std::string error_;
+};
+
+// Fills the file system of `folder` until statvfs reports no block available to unprivileged
+// writers (f_bavail 0), writing no further: the reserve is left free.
+void FillAvailable(const fs::path& folder) {
+  const fs::path filler = folder / "filler.bin";
+  const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  for (int i = 0; i < 100000; ++i) {
+    struct statvfs st = {};
+    ASSERT_EQ(fstatvfs(fd, &st), 0);
+    if (st.f_bavail == 0) break;
+    ASSERT_EQ(write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  }
+  close(fd);
+}
+
+// The change run as root on an ext4 volume whose only free blocks are its reserve: root sees free
+// blocks, none available. The room check counts only the available ones, so the run stops at the
+// file with error 61 naming it and the file keeps every byte, rather than starting a write that
+// depends on the reserve. With room available (the control) the run succeeds.
+TEST(FullDiskDrill, ChangeRunOnAVolumeFreeOnlyInItsReserveStopsWithDiskFull) {
+  const std::string reason = PrepareMounts();
+  if (!reason.empty()) {
+    std::printf("full-disk drill skipped: %s\n", reason.c_str());
+    GTEST_SKIP() << reason;
+  }
+  const struct {
+    const char* name;
+    bool fill;
+  } cases[] = {{"free only in the reserve", true}, {"room available", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path disk = dir.path() / "disk";
+    ScopedExt4 ext4(dir.path() / "ext4.img", disk, 25);
+    if (!ext4.error().empty()) {
+      std::printf("full-disk drill skipped: %s\n", ext4.error().c_str());
+      GTEST_SKIP() << ext4.error();
+    }
+    fs::create_directory(disk / "system");
+    const fs::path file = disk / "system" / "sysdat.ini";
+    const std::string original = SystemFileText(8 * kKiB, {"1.08", "1.05"});
+    WriteFileBytes(file, original);
+    if (c.fill) FillAvailable(disk);
+    struct statvfs st = {};
+    ASSERT_EQ(statvfs(disk.c_str(), &st), 0);
+    std::printf("full-disk drill, ext4 %s: %llu blocks free, %llu available\n", c.name,
+                static_cast<unsigned long long>(st.f_bfree),
+                static_cast<unsigned long long>(st.f_bavail));
+    if (c.fill) {
+      ASSERT_EQ(st.f_bavail, 0u) << "the volume was not filled";
+      ASSERT_GT(st.f_bfree, 100u) << "no reserve is left free: the case is not the one meant";
+    }
+
+    const ChangeRunResult run = RunChange(disk);
+    ASSERT_TRUE(run.loaded) << c.name;
+    ASSERT_EQ(run.boxes.size(), 1u) << c.name;
+    if (c.fill) {
+      EXPECT_EQ(run.boxes[0], ErrorBoxText(kErrDiskFull, std::u16string(texts::kNoRoomDescription) +
+                                                             u"sysdat.ini"))
+          << c.name;
+      EXPECT_TRUE(ReadFileBytes(file) == original) << c.name << ": the file changed";
+    } else {
+      EXPECT_EQ(run.boxes[0], texts::kSuccessPrompt) << c.name;
+      EXPECT_EQ(ReadTaxKeys(file), (TaxKeys{"1.10", "1.08"})) << c.name;
     }
   }
 }

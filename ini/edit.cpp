@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// An edit of one splice, moved in: `return {splice};` would copy it out of its initializer list,
+// holding a long value or section twice.
+Edit OneSplice(Splice splice) {
+  Edit edit;
+  edit.push_back(std::move(splice));
+  return edit;
+}
+
 std::string EntryLine(std::string_view key, std::string_view value) {
   std::string line;
   line.reserve(key.size() + value.size() + 3);
@@ -50,7 +58,7 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
   const IniName key_name(key, text, names);
   const auto header = FindSectionHeader(text, section_name);
   if (!header)
-    return {AppendSection(text, section_name.bytes(), EntryLine(key_name.bytes(), value))};
+    return OneSplice(AppendSection(text, section_name.bytes(), EntryLine(key_name.bytes(), value)));
   // One pass over the section: the key search ends at the section's end, which it then gives.
   Section found{*header, text.size()};
   if (const auto line = FindKeyBeforeNextHeader(text, header->next, key_name, &found.body_end)) {
@@ -59,11 +67,12 @@ Edit SetValue(std::string_view text, std::string_view section, std::string_view 
     splice.bytes.reserve(line->value_begin - line->begin + value.size() + 2);
     splice.bytes.append(text.substr(line->begin, line->value_begin - line->begin));
     splice.bytes.append(value).append(kCrLf);
-    return {std::move(splice)};
+    return OneSplice(std::move(splice));
   }
   // A new key goes after the section's last entry (IniEditTest.NewKeyAfterTheLastEntry).
   const std::optional<Line> last_entry = LastEntry(text, found);
-  return {InsertAfter(last_entry ? *last_entry : found.header, EntryLine(key_name.bytes(), value))};
+  return OneSplice(
+      InsertAfter(last_entry ? *last_entry : found.header, EntryLine(key_name.bytes(), value)));
 }
 
 Edit DeleteKey(std::string_view text, std::string_view section, std::string_view key,
@@ -72,7 +81,7 @@ Edit DeleteKey(std::string_view text, std::string_view section, std::string_view
   if (!found) return {};
   const auto line = FindKey(text, *found, IniName(key, text, names));
   if (!line) return {};
-  return {Splice{line->begin, line->next, {}}};
+  return OneSplice(Splice{line->begin, line->next, {}});
 }
 
 Edit DeleteSection(std::string_view text, std::string_view section, const Utf16Names* names) {
@@ -88,15 +97,19 @@ Edit DeleteSection(std::string_view text, std::string_view section, const Utf16N
 
 Edit ReplaceSection(std::string_view text, std::string_view section,
                     const std::vector<std::string_view>& entries, const Utf16Names* names) {
+  // Reserved whole: grown by doubling, a long list's body would be held about twice over a copy.
+  size_t size = 0;
+  for (const auto entry : entries) size += entry.size() + kCrLf.size();
   std::string body;
+  body.reserve(size);
   for (const auto entry : entries) body.append(entry).append(kCrLf);
   const IniName section_name(section, text, names);
   const auto found = FindSection(text, section_name);
-  if (!found) return {AppendSection(text, section_name.bytes(), body)};
+  if (!found) return OneSplice(AppendSection(text, section_name.bytes(), body));
   const std::optional<Line> first_entry = FirstEntry(text, *found);
   if (!first_entry) {
     if (body.empty()) return {};
-    return {InsertAfter(found->header, std::move(body))};
+    return OneSplice(InsertAfter(found->header, std::move(body)));
   }
   // The new entries stand where the first one did (IniEditTest.SectionEntriesReplacedInPlace).
   Edit edit;

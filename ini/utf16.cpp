@@ -1,5 +1,8 @@
 #include "ini/utf16.h"
 
+#include <algorithm>
+
+#include "cp932/codec.h"
 #include "cp932/convert.h"
 
 namespace morvale::ini {
@@ -8,10 +11,25 @@ namespace {
 
 constexpr size_t kBomSize = 2;
 
+// Code page 932 bytes converted at a time: a long splice (a whole section's list) is never held
+// as UTF-16 beside the output it goes into.
+constexpr size_t kPiece = size_t{64} << 10;
+
 void AppendUtf16Le(std::string& out, std::string_view ansi) {
-  for (const char16_t unit : DecodeCp932(ansi)) {
-    out.push_back(static_cast<char>(unit & 0xFF));
-    out.push_back(static_cast<char>(unit >> 8));
+  while (!ansi.empty()) {
+    // Cut after a whole character, as DecodeCp932 steps: a lead byte takes the next byte with it
+    // unless that is NUL.
+    size_t cut = 0;
+    while (cut < std::min(kPiece, ansi.size())) {
+      const bool pair = IsCp932LeadByte(static_cast<unsigned char>(ansi[cut])) &&
+                        cut + 1 < ansi.size() && ansi[cut + 1] != '\0';
+      cut += pair ? 2 : 1;
+    }
+    for (const char16_t unit : DecodeCp932(ansi.substr(0, cut))) {
+      out.push_back(static_cast<char>(unit & 0xFF));
+      out.push_back(static_cast<char>(unit >> 8));
+    }
+    ansi.remove_prefix(cut);
   }
 }
 
@@ -107,13 +125,12 @@ bool IsUtf16File(std::string_view file_bytes) {
   return file_bytes.size() >= kBomSize && file_bytes[0] == '\xFF' && file_bytes[1] == '\xFE';
 }
 
-std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
-                                            const Edit& edit) {
+std::optional<std::vector<Utf16Splice>> PlaceInUtf16File(std::string_view file_bytes,
+                                                         std::string_view ansi, const Edit& edit) {
   const Utf16View units(file_bytes);
   LineCursor cursor(ansi, units);
-  std::string out;
-  out.reserve(file_bytes.size());
-  size_t pos = 0;  // byte position in file_bytes up to which the file has been copied
+  std::vector<Utf16Splice> placed;
+  placed.reserve(edit.size());
   for (const auto& splice : edit) {
     const auto begin = cursor.UnitAt(splice.begin);
     if (!begin) return std::nullopt;
@@ -121,12 +138,34 @@ std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::st
     if (!end) return std::nullopt;
     const std::string_view removed = ansi.substr(splice.begin, splice.end - splice.begin);
     const Kept kept = KeptUnits(units, *begin, removed, splice.bytes);
-    out.append(file_bytes.substr(pos, kBomSize + 2 * (*begin + kept.units) - pos));
-    AppendUtf16Le(out, std::string_view(splice.bytes).substr(kept.bytes));
-    pos = kBomSize + 2 * *end;
+    placed.push_back({kBomSize + 2 * (*begin + kept.units), kBomSize + 2 * *end, kept.bytes});
+  }
+  return placed;
+}
+
+std::string ApplyPlacedToUtf16File(std::string_view file_bytes, const Edit& edit,
+                                   const std::vector<Utf16Splice>& placed) {
+  // At most two bytes for each new code page 932 byte: reserved whole, so that the output is
+  // never copied as it grows (what is reserved and not written is never touched).
+  size_t most = file_bytes.size();
+  for (const auto& splice : edit) most += 2 * splice.bytes.size();
+  std::string out;
+  out.reserve(most);
+  size_t pos = 0;  // byte position in file_bytes up to which the file has been copied
+  for (size_t i = 0; i < edit.size(); ++i) {
+    out.append(file_bytes.substr(pos, placed[i].begin - pos));
+    AppendUtf16Le(out, std::string_view(edit[i].bytes).substr(placed[i].kept));
+    pos = placed[i].end;
   }
   out.append(file_bytes.substr(pos));
   return out;
+}
+
+std::optional<std::string> ApplyToUtf16File(std::string_view file_bytes, std::string_view ansi,
+                                            const Edit& edit) {
+  const auto placed = PlaceInUtf16File(file_bytes, ansi, edit);
+  if (!placed) return std::nullopt;
+  return ApplyPlacedToUtf16File(file_bytes, edit, *placed);
 }
 
 }  // namespace morvale::ini

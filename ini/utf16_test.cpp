@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "cp932/convert.h"
 #include "ini/read.h"
 #include "ini/utf16_names.h"
 
@@ -133,6 +136,61 @@ TEST(IniUtf16Test, UnitsBehindTheView) {
   EXPECT_EQ(names.UnitsOf(6, 8), u"😀");
   EXPECT_EQ(names.UnitsOf(5, 10), u"ü😀表");
   EXPECT_EQ(names.UnitsOf(10, 10), u"");
+}
+
+TEST(IniUtf16Test, UnitsBehindTheViewFarIntoALongFile) {
+  // Units of one view byte (a, ü as u), two (表) and surrogate halves ("?" each), mixed so that
+  // where a unit's bytes start drifts from its index; thousands of them, far past the first.
+  std::u16string text;
+  for (size_t i = 0; text.size() < 5000; ++i)
+    text += i % 3 == 0 ? u"a表" : i % 3 == 1 ? u"😀ü" : u"表";
+  const std::string file = Utf16File(text);
+  // Where each unit's bytes start in the view, each unit converted on its own.
+  std::vector<size_t> starts;
+  size_t offset = 0;
+  for (const char16_t unit : text) {
+    starts.push_back(offset);
+    offset += EncodeCp932(std::u16string_view(&unit, 1)).size();
+  }
+  starts.push_back(offset);
+  std::vector<char> bytes(file.begin(), file.end());
+  const Utf16Names copied(file);
+  const Utf16Names in_place = Utf16Names::OverBytes(bytes.data(), bytes.size());
+  ASSERT_EQ(copied.view(), EncodeCp932(text));
+  ASSERT_EQ(in_place.view(), copied.view());
+  for (const size_t length : {size_t{0}, size_t{1}, size_t{3}, size_t{700}}) {
+    for (size_t first = 0; first + length <= text.size(); first += 7) {
+      const std::u16string_view want = std::u16string_view(text).substr(first, length);
+      const size_t begin = starts[first];
+      const size_t end = starts[first + length];
+      ASSERT_EQ(copied.UnitsOf(begin, end), want) << "units " << first << "+" << length;
+      ASSERT_EQ(in_place.UnitsOf(begin, end), want) << "units " << first << "+" << length;
+    }
+  }
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.begin())) << "the bytes changed";
+}
+
+TEST(IniUtf16Test, LongSplicesConvertAsOneText) {
+  // New text is converted a piece at a time: wherever a piece ends, the result must be what the
+  // whole text converts to.
+  const std::string a(65535, 'a');
+  const struct {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"a double-byte character across the first piece's end", a + "\x95\x5C" + "b"},
+      {"a lead byte before NUL at the piece's end", a + std::string("\x95\0b", 3)},
+      {"a lead byte last", a + "\x95"},
+      {"pieces of double-byte characters", std::string(300001, '\x95')},
+      {"a pair of pieces exactly", std::string(131072, 'c')},
+  };
+  const std::string file = Utf16File(u"[s]\r\nk=1\r\n[t]\r\n");
+  const Utf16Names names(file);
+  for (const auto& c : cases) {
+    const auto written = ApplyToUtf16File(file, names.view(), {Splice{5, 10, c.bytes}});
+    ASSERT_TRUE(written.has_value()) << c.label;
+    EXPECT_TRUE(*written == Utf16File(u"[s]\r\n" + DecodeCp932(c.bytes) + u"[t]\r\n")) << c.label;
+  }
 }
 
 TEST(IniUtf16Test, SplicePointOffALineStartRefused) {

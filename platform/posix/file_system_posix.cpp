@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -131,14 +130,16 @@ class PosixFileSystem : public FileSystem {
     return static_cast<uint64_t>(status.st_size);
   }
 
-  // The blocks free to an unprivileged writer, or all free blocks for root, who may use the
-  // blocks the file system keeps back.
+  // The blocks available to this writer (f_bavail), also for root: the blocks a file system keeps
+  // back (an ext4 reserve) are not counted, since whether root may take them depends on the
+  // reserve's owner and on capabilities a container may lack, and a write that ran out in them
+  // would fail only once it had begun. A volume full for this writer then reports no room before
+  // any byte changes, as GetDiskFreeSpaceExW reports the bytes free to the caller.
   uint64_t FreeSpace(const std::u16string& folder) override {
     struct statvfs volume;
     if (folder.empty()) throw PosixError(ENOENT, folder);
     if (statvfs(ToNativePath(folder).c_str(), &volume) != 0) throw PosixError(errno, folder);
-    const uint64_t blocks = geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
-    return blocks * volume.f_frsize;
+    return static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
   }
 
   std::unique_ptr<Folder> GetFolder(const std::u16string& path) override {

@@ -108,9 +108,13 @@ int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view o
   // In place the new bytes are compared with the old ones and written from the first that
   // differs: they are joined first (this path is taken only where a replacement would lose
   // something, and has no memory goal).
-  std::string bytes;
-  bytes.reserve(PiecesSize(pieces));
-  for (const std::string_view piece : pieces) bytes.append(piece);
+  // One piece (a UTF-16LE file's new bytes, made whole) is used as it is.
+  std::string joined;
+  if (pieces.size() != 1) {
+    joined.reserve(PiecesSize(pieces));
+    for (const std::string_view piece : pieces) joined.append(piece);
+  }
+  const std::string_view bytes = pieces.size() == 1 ? pieces[0] : std::string_view(joined);
   const WriteOutcome outcome = WriteInPlace(ops, target, old_bytes, bytes, identity.status);
   t_report.double_fault = outcome == WriteOutcome::kRollbackFailed;
   return outcome == WriteOutcome::kWritten ? 1 : 0;
@@ -150,7 +154,11 @@ IniFile LoadedIniFile(IniFile file) {
     file.bytes.SetSize(0);
     return file;
   }
-  if (IsUtf16File(file.bytes.view())) file.utf16.emplace(file.bytes.view());
+  // The units are read where the bytes hold them: the file costs its bytes and its view, not a
+  // copy of the units as well. Its bytes stay as they are, and go with it.
+  if (IsUtf16File(file.bytes.view())) {
+    file.utf16 = Utf16Names::OverBytes(file.bytes.Room(file.bytes.size()), file.bytes.size());
+  }
   return file;
 }
 
@@ -195,12 +203,12 @@ int32_t EditIniFile(
   // any temporary file of this file's is what a killed writer or a power cut left.
   if (lock.held()) ops.RemoveStaleTemporaries(FolderOf(target), BaseOf(target));
   Attributes attributes;
-  const IniFile file = LoadIniFile(ops, target, &attributes);
+  IniFile file = LoadIniFile(ops, target, &attributes);
   const bool exists = file.state == ReadResult::kOk;
   if (file.state == ReadResult::kRefused) return fail(errno);
   if (exists && IsReadOnly(ops, target, file.status)) return fail(EACCES);
 
-  const Edit edit = make_edit(file.text(), file.names());
+  Edit edit = make_edit(file.text(), file.names());
   // An edit that changes nothing leaves the file untouched, as Windows does (its time stays).
   if (LeavesTextAsItIs(file.text(), edit)) return 1;
   // The new bytes as pieces of the old file and of the splices, so that the file's size is held
@@ -208,13 +216,22 @@ int32_t EditIniFile(
   std::optional<std::string> utf16_bytes;
   std::vector<std::string_view> pieces;
   if (file.utf16) {
-    utf16_bytes = ApplyToUtf16File(file.bytes.view(), file.utf16->view(), edit);
-    if (!utf16_bytes) return fail(EILSEQ);
+    const auto placed = PlaceInUtf16File(file.bytes.view(), file.utf16->view(), edit);
+    if (!placed) return fail(EILSEQ);
+    // The view, then the edit, are freed as soon as they have served, so that the file's bytes,
+    // the edit's and the new bytes are the most held at once (three times the file's size; see
+    // the bounded-memory drill).
+    file.utf16.reset();
+    utf16_bytes = ApplyPlacedToUtf16File(file.bytes.view(), edit, *placed);
+    Edit().swap(edit);
     if (!utf16_bytes->empty()) pieces.push_back(*utf16_bytes);
+    // Units that code page 932 cannot hold round-trip to other bytes: the result may still be
+    // the file as it is.
+    if (exists && PiecesHold(pieces, file.bytes.view())) return 1;
   } else {
     pieces = ApplyAsPieces(file.text(), edit);
+    if (exists && MayUndoEachOther(file, edit) && PiecesHold(pieces, file.bytes.view())) return 1;
   }
-  if (exists && MayUndoEachOther(file, edit) && PiecesHold(pieces, file.bytes.view())) return 1;
 
   Identity identity;
   identity.exists = exists;

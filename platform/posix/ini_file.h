@@ -57,6 +57,14 @@
 //  - a file larger than kMaxFileSize (64 MiB) is refused from its size before anything is
 //    allocated, and one that grows past it while read is refused there: a read gives the default,
 //    a write 0.
+// Memory: beyond the caller's own arguments and buffers, a call holds at most three times
+// kMaxFileSize plus 8 MB (the bounded-memory drill measures each of the five functions on files
+// at the limit). A read holds the file's bytes and, for a UTF-16LE file, its code page 932 view
+// (the units are read where the bytes hold them, not copied): about twice the file. A write holds
+// besides them the edit's new text, and in place a code page 932 file's new bytes joined; for a
+// UTF-16LE file the view is freed once each splice is placed, before the new bytes are made
+// whole, and the edit once they are. A section list costs its text once more and 16 bytes per
+// entry.
 // None of the five functions lets an exception out, for any input or failure: each then returns
 // what it returns when it cannot read the file (a read its default, a write 0).
 #pragma once

@@ -24,9 +24,9 @@ enum class ReadResult {
 };
 
 // The largest file the engine reads: 64 MiB. A system file holds a few kilobytes; the engine's
-// speed and memory goals are measured up to 16 MiB; one call holds a file's bytes about three
-// times at most (the bytes, a UTF-16LE file's code page 932 view, the new bytes of a write in
-// place), so this bounds a call near 200 MB whatever the file claims to be. A larger file is
+// speed and memory goals are measured up to 16 MiB; beyond its own arguments and buffers a call
+// holds at most three times this plus 8 MB (about 210 MB) whatever the file claims to be, as
+// ini_file.h says. A larger file is
 // refused from its size alone, before any allocation, and a file that grows past it while it is
 // read is refused when the read reaches it.
 inline constexpr size_t kMaxFileSize = size_t{64} << 20;

@@ -3,6 +3,7 @@
 // call reads the file afresh; nothing is cached. No exception leaves them: a call that fails inside
 // (memory that cannot be had, say) returns what the function returns when it cannot read the file,
 // a write 0 and a read its default.
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,7 +64,12 @@ std::optional<std::string_view> ValueIn(const ini::IniFile& file, const char* se
 
 // The entries of a NUL-separated list, up to its first empty entry.
 std::vector<std::string_view> ListEntries(const char* list) {
+  // Counted first: grown by doubling, the vector of a long list would leave its earlier buffers
+  // behind in the heap.
+  size_t count = 0;
+  for (const char* p = list; *p != '\0'; p += std::strlen(p) + 1) ++count;
   std::vector<std::string_view> entries;
+  entries.reserve(count);
   for (std::string_view entry = list; !entry.empty(); entry = list) {
     entries.push_back(entry);
     list += entry.size() + 1;
