@@ -258,6 +258,9 @@ Figures Measure(Call call, const fs::path& file, const char* key, const std::str
 }
 
 TEST(BoundedMemoryDrill, EveryCallOnAFileAtTheLimitStaysWithinThreeTimesTheLimit) {
+  // A sanitizer changes memory use, so the bound means nothing there, and 42 calls on 64 MiB files
+  // take minutes under it; the conversions' own tests run under it on smaller files.
+  if (kSanitized) GTEST_SKIP() << "built with a sanitizer, which changes memory use";
   const struct {
     const char* name;
     Encoding encoding;
@@ -312,19 +315,13 @@ TEST(BoundedMemoryDrill, EveryCallOnAFileAtTheLimitStaysWithinThreeTimesTheLimit
       } else {
         EXPECT_GT(figures.result, 0) << f.name << ", " << c.name << ": nothing was read";
       }
-      if (!kSanitized) {
-        EXPECT_LE(figures.cost, kBound)
-            << f.name << ", " << c.name << " took " << figures.cost / 1e6 << " MB";
-      }
+      EXPECT_LE(figures.cost, kBound)
+          << f.name << ", " << c.name << " took " << figures.cost / 1e6 << " MB";
     }
   }
   std::printf("bounded-memory drill: worst call %.1f MB of %.1f MB allowed\n", worst / 1e6,
               kBound / 1e6);
   ::testing::Test::RecordProperty("worst_call_bytes", std::to_string(worst));
-  if (kSanitized) {
-    GTEST_SKIP() << "built with a sanitizer, which changes memory use: the calls ran, the bound "
-                    "was not held to";
-  }
 }
 
 }  // namespace
