@@ -129,10 +129,13 @@ TEST_F(VirtualStoreRunTest, CopyThatCannotBeWrittenStopsTheRunNamingIt) {
   boxes_.answers = {kMbResultOk};
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);
+  // The copy is named as the platform's user writes its path (slashes on Linux), with the
+  // system's reason: a read-only file is ERROR_ACCESS_DENIED (5).
+  std::filesystem::path shown = locked;
   EXPECT_EQ(boxes_.shown[1].prompt,
             texts::RunErrorPrompt(kErrPathFileAccess,
-                                  texts::kWriteRefusedDescription +
-                                      dir_.WinPath("u1/VirtualStore/inst/system/sysdat.ini")));
+                                  texts::WriteRefusedDescription(shown.make_preferred().u16string(),
+                                                                 platform::SystemErrorText(5))));
   ExpectChanged("inst/system/sysdat.ini");
   EXPECT_EQ(dir_.Read("u1/VirtualStore/inst/system/sysdat.ini"), kOld);
   EXPECT_EQ(dir_.Read("u2/VirtualStore/inst/system/sysdat.ini"), kOld);
