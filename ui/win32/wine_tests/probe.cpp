@@ -4,11 +4,14 @@
 //                          button, the label's lines
 //   probe box <caption>    a message box: owner, the owner's enabled state, icon, text lines,
 //   buttons
-// Both also say whether the window is the foreground window (keys go to it) and whether it is
-// painted (neither it nor a control in it waits for WM_PAINT), so the tests wait for that rather
-// than for a fixed time.
-// A button is printed with its place on the screen: "button <x> <y> <width> <height> <text>".
-// Exits 0 when the window was found, 1 when not, 2 on a bad command line.
+//   probe short-path <path>  the path as GetShortPathNameW gives it ("short-path <path>"), and
+//                          whether each part survives the ANSI code page ("ansi-safe 1" or 0);
+//                          exits 1 when the call fails
+// Both window verbs also say whether the window is the foreground window (keys go to it) and
+// whether it is painted (neither it nor a control in it waits for WM_PAINT), so the tests wait for
+// that rather than for a fixed time. A button is printed with its place on the screen: "button <x>
+// <y> <width> <height> <text>". Exits 0 when the window was found, 1 when not, 2 on a bad command
+// line.
 #include <windows.h>
 
 #include <cstdlib>
@@ -242,6 +245,29 @@ void BecomeDpiAware() {
   if (set_context == nullptr || !set_context(per_monitor_v2)) SetProcessDPIAware();
 }
 
+// What the change run asks of a folder that the ANSI code page cannot hold: its short path, and
+// whether that survives a trip through the code page.
+int ProbeShortPath(const std::wstring& path) {
+  const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0) {
+    Print("error", std::to_string(GetLastError()));
+    return 1;
+  }
+  std::wstring short_path(needed, L'\0');
+  short_path.resize(GetShortPathNameW(path.c_str(), short_path.data(), needed));
+  Print("short-path", Utf8(short_path));
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, short_path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, short_path.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+  std::wstring back(short_path.size() + 1, L'\0');
+  back.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, back.data(),
+                                                      static_cast<int>(back.size()))));
+  if (!back.empty() && back.back() == L'\0') back.pop_back();
+  Print("ansi-safe", back == short_path ? "1" : "0");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -250,5 +276,6 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"window") return ProbeWindow(argv[2]);
   if (command == L"box") return ProbeBox(argv[2]);
+  if (command == L"short-path") return ProbeShortPath(argv[2]);
   return 2;
 }
