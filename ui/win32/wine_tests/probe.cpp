@@ -7,6 +7,10 @@
 //   probe short-path <path>  the path as GetShortPathNameW gives it ("short-path <path>"), and
 //                          whether each part survives the ANSI code page ("ansi-safe 1" or 0);
 //                          exits 1 when the call fails
+//   probe error-text <n>   the system's text of Windows error n ("error-text <line>" per line)
+//   probe hold <file>      opens the file sharing nothing, as a program that has it open for
+//                          itself, says "held 1" and keeps it until it is ended; exits 1 when the
+//                          file cannot be opened
 // Both window verbs also say whether the window is the foreground window (keys go to it) and
 // whether it is painted (neither it nor a control in it waits for WM_PAINT), so the tests wait for
 // that rather than for a fixed time. A button is printed with its place on the screen: "button <x>
@@ -15,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -268,6 +273,38 @@ int ProbeShortPath(const std::wstring& path) {
   return 0;
 }
 
+// The text FormatMessageW gives in the user's language, as the program shows it.
+int ProbeErrorText(const std::wstring& number) {
+  wchar_t buffer[1024] = {};
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(std::wcstoul(number.c_str(), nullptr, 10)), 0, buffer,
+                     static_cast<DWORD>(std::size(buffer)), nullptr);
+  if (length == 0) return 1;
+  std::wstring text(buffer, length);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    if (end > start) Print("error-text", Utf8(text.substr(start, end - start)));
+    start = end + 2;
+  }
+  return 0;
+}
+
+int ProbeHold(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Print("error", std::to_string(GetLastError()));
+    return 1;
+  }
+  Print("held", "1");
+  Sleep(INFINITE);
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -277,5 +314,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"window") return ProbeWindow(argv[2]);
   if (command == L"box") return ProbeBox(argv[2]);
   if (command == L"short-path") return ProbeShortPath(argv[2]);
+  if (command == L"error-text") return ProbeErrorText(argv[2]);
+  if (command == L"hold") return ProbeHold(argv[2]);
   return 2;
 }
