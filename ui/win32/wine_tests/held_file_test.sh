@@ -21,6 +21,7 @@ held_windows=$(wine winepath -w "$held" 2>/dev/null | tr -d '\r')
 wine "$probe" hold "$held_windows" >"$tmp/hold.txt" 2>/dev/null </dev/null &
 holder_pid=$!
 at_exit "end_process $holder_pid"
+# shellcheck disable=SC2317  # (called by wait_until)
 holding() { grep -q '^held 1' "$tmp/hold.txt" 2>/dev/null; }
 wait_until "the file held by another program" holding
 
