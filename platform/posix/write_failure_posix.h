@@ -9,8 +9,12 @@
 
 namespace morvale {
 
-// One Windows system error and its Japanese text, as listed in Microsoft's "System Error Codes
-// (0-499)" (learn.microsoft.com/ja-jp/windows/win32/debug/system-error-codes--0-499-).
+// One Windows system error (the codes of Microsoft's "System Error Codes (0-499)",
+// learn.microsoft.com/windows/win32/debug/system-error-codes--0-499-) and its text as Japanese
+// Windows gives it (FormatMessageW under the Japanese user interface, the words cmd.exe and
+// Explorer show). The Japanese edition of that page words a few differently (for 3
+// "指定したパスが見つかりません。", for 19 "メディアは書き込みが保護されています。"): the
+// system's own words are kept.
 struct WindowsErrorText {
   uint32_t error;
   const char16_t* text;
