@@ -105,8 +105,8 @@ shots=(write-refused-held write-refused-read-only)
 [ -f "$ARTIFACTS/write-refused-full-disk-window.png" ] && shots+=(write-refused-full-disk)
 for ((i = 0; i < ${#shots[@]}; i++)); do
   for ((j = i + 1; j < ${#shots[@]}; j++)); do
-    ui_same_picture "$ARTIFACTS/${shots[i]}-window.png" "$ARTIFACTS/${shots[j]}-window.png" 2>/dev/null &&
-      fail "${shots[i]} and ${shots[j]} show the same box"
+    [ "$(compare -metric AE "$ARTIFACTS/${shots[i]}-window.png" "$ARTIFACTS/${shots[j]}-window.png" \
+      null: 2>&1)" = 0 ] && fail "${shots[i]} and ${shots[j]} show the same box"
   done
 done
 
