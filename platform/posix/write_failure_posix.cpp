@@ -54,7 +54,9 @@ uint32_t WindowsErrorForErrno(int error_number) {
     case EWOULDBLOCK:
     case ESTALE:
       return kErrorSharingViolation;
-    // A quota exhausted is a full disk to Windows too (NTFS quotas fail with STATUS_DISK_FULL).
+    // An exhausted quota is a full disk to Windows too: "the system returns the ERROR_DISK_FULL
+    // error, just as it would to indicate that the disk was full" (Microsoft, "User-level
+    // Administration of Disk Quotas").
     case ENOSPC:
     case EDQUOT:
       return kErrorDiskFull;
