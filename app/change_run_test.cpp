@@ -1,6 +1,7 @@
 // The change run through the real engine on real files, with a scripted window and boxes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/main_form.h"
@@ -162,9 +163,10 @@ TEST_F(ChangeRunTest, RefusedWriteStopsTheRunAndNamesTheFile) {
   ASSERT_EQ(boxes_.shown.size(), 2u);  // confirmation and the error box, no success box
   EXPECT_EQ(boxes_.shown[1].style, kMbExclamation);
   EXPECT_EQ(boxes_.shown[1].caption, std::nullopt);
+  // The detail ends in the system's reason: a read-only file is ERROR_ACCESS_DENIED (5).
   EXPECT_EQ(boxes_.shown[1].prompt, std::u16string(texts::kErrorNumberLabel) + u"75\r\n" +
                                         texts::kErrorDetailLabel + texts::kWriteRefusedDescription +
-                                        second);
+                                        second + u"\r\n" + platform::SystemErrorText(5));
   EXPECT_EQ(window_.enabled_changes, (std::vector<bool>{false, true}));
   EXPECT_EQ(testing::ReadFileBytes(second_path), second_before);
 
@@ -217,23 +219,57 @@ TEST_F(ChangeRunTest, FileWithoutRoomForItsRewriteStopsTheRunBeforeItChanges) {
       << "the first file was not changed with room enough for it";
 }
 
-// An installation folder whose name the code page cannot hold: error 52, and the detail names the
-// folder, not the system file, whose own name is fine.
-TEST_F(ChangeRunTest, FolderNameOutsideTheCodePageIsNamedInTheError) {
-  TempDir other;
-  other.Write("R\xC3\xA9sidence Vanteo/system/sysdat.ini", kFile3);  // Résidence Vanteo
-  auto form = std::make_unique<fMain>(services_, window_, other.WinPath("R\xC3\xA9sidence Vanteo"));
-  form->Form_Load();
-  ASSERT_FALSE(form->Unloaded());
-  boxes_.shown.clear();
-  boxes_.answers = {kMbResultOk};
-  form->Command1_Click();
-  ASSERT_EQ(boxes_.shown.size(), 2u);
-  EXPECT_EQ(
-      boxes_.shown[1].prompt,
-      texts::RunErrorPrompt(kErrBadFileName, texts::kUnrepresentableFolderDescription +
-                                                 other.WinPath("R\xC3\xA9sidence Vanteo\\system")));
-  EXPECT_EQ(other.Read("R\xC3\xA9sidence Vanteo/system/sysdat.ini"), kFile3);
+// An installation folder whose name the code page cannot hold is written through its short path
+// where that path survives the code page (here a link standing for Windows' 8.3 name, naming the
+// same folder); without one, or with one the code page cannot hold either, error 52 names the part
+// of the path the code page cannot hold, not the whole path, and nothing is written.
+TEST_F(ChangeRunTest, FolderNameOutsideTheCodePageIsReachedThroughItsShortPath) {
+  struct Case {
+    const char* label;
+    const char* short_name;  // a link beside the folder, or nullptr for none
+    bool written;
+  };
+  const Case cases[] = {
+      {"no short path", nullptr, false},
+      {"a short path the code page holds", "RESIDE~1", true},
+      {"a short path the code page cannot hold", "R\xC3\xA9SIDE~1", false},
+  };
+  for (const Case& c : cases) {
+    TempDir other;
+    other.Write("R\xC3\xA9sidence Vanteo/system/sysdat.ini", kFile3);  // Résidence Vanteo
+    auto record = std::make_shared<testing::FileSystemRecord>();
+    services_.make_file_system = testing::RecordingFileSystem::Factory(record, /*wrap_real=*/true);
+    const std::u16string folder = other.WinPath("R\xC3\xA9sidence Vanteo\\system");
+    record->short_paths[folder] = u"";
+    if (c.short_name != nullptr) {
+      std::error_code error;
+      std::filesystem::create_directory_symlink(other.path() / "R\xC3\xA9sidence Vanteo",
+                                                other.path() / c.short_name, error);
+      if (error) {
+        std::printf("%s: skipped, no link here (%s)\n", c.label, error.message().c_str());
+        continue;
+      }
+      record->short_paths[folder] = other.WinPath(std::string(c.short_name) + "\\system");
+    }
+    auto form =
+        std::make_unique<fMain>(services_, window_, other.WinPath("R\xC3\xA9sidence Vanteo"));
+    form->Form_Load();
+    ASSERT_FALSE(form->Unloaded()) << c.label;
+    boxes_.shown.clear();
+    boxes_.answers = {kMbResultOk};
+    form->Command1_Click();
+    ASSERT_EQ(boxes_.shown.size(), 2u) << c.label;
+    if (c.written) {
+      EXPECT_EQ(boxes_.shown[1].prompt, texts::kSuccessPrompt) << c.label;
+      EXPECT_EQ(other.Read("R\xC3\xA9sidence Vanteo/system/sysdat.ini"), kFile3After) << c.label;
+    } else {
+      EXPECT_EQ(boxes_.shown[1].prompt,
+                texts::RunErrorPrompt(kErrBadFileName, texts::kUnrepresentableFolderDescription +
+                                                           FromUtf8("R\xC3\xA9sidence Vanteo")))
+          << c.label;
+      EXPECT_EQ(other.Read("R\xC3\xA9sidence Vanteo/system/sysdat.ini"), kFile3) << c.label;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/texts.h"
 #include "pathutil/shlwvb.h"
 #include "platform/code_page.h"
+#include "platform/profile_functions.h"
 #include "platform/regexp.h"
 #include "platform/runtime_error.h"
 #include "platform/text_compare.h"
@@ -147,14 +148,16 @@ void fMain::Command1_Click() {
 
 namespace {
 
-// Writes one value and turns a refused write into an error naming the file (`name`, bare): the
-// platform says so only by its result.
+// Writes one value and turns a refused write into an error naming the file (`name`) and the
+// system's reason: the platform says so only by its result, and keeps why.
 void WriteValue(cPrivateProfile& profile, const std::u16string& name, const std::u16string& key,
                 const std::u16string& value) {
   profile.SectionName(u"Unit");
   profile.KeyName(key);
   if (profile.SetStrValue(value) == 0) {
-    throw RuntimeError(kErrPathFileAccess, texts::kWriteRefusedDescription + name);
+    const uint32_t error = platform::LastWriteError();
+    const std::u16string reason = error == 0 ? std::u16string() : platform::SystemErrorText(error);
+    throw RuntimeError(kErrPathFileAccess, texts::WriteRefusedDescription(name, reason));
   }
 }
 
@@ -168,21 +171,51 @@ namespace {
 
 bool SurvivesAnsi(const std::u16string& text) { return FromAnsi(ToAnsi(text)) == text; }
 
+// The names among the parts of `path` that the code page cannot hold, in path order, joined by
+// "、": what the user must rename (a profile folder, say), without the rest of the path.
+std::u16string UnrepresentableParts(const std::u16string& path) {
+  std::u16string parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(u'\\', start);
+    if (end == std::u16string::npos) end = path.size();
+    const std::u16string part = path.substr(start, end - start);
+    if (!SurvivesAnsi(part)) {
+      if (!parts.empty()) parts += u"、";
+      parts += part;
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 void fMain::ChangeFile(cPrivateProfile& profile, const std::u16string& path,
                        const std::u16string& shown_name) {
   if (!objFso_->FileExists(path)) return;
   // The platform takes the path in the ANSI code page. A path that does not survive the trip
-  // would name another file, so it is refused rather than written; the detail names the folder
-  // when the folder's own name is what the code page cannot hold.
-  const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+  // would name another file, so it is never handed over as it is. A folder whose own path the code
+  // page cannot hold (a profile named 𠮷田, holding a VirtualStore copy) is reached through its
+  // short path, where Windows keeps one made of characters the code page holds: it names the same
+  // folder. Only where there is none is the file refused, naming the part the code page cannot
+  // hold.
+  const size_t separator = path.rfind(u'\\');
+  const std::u16string folder = path.substr(0, separator);
+  std::u16string written = path;
   if (!SurvivesAnsi(path)) {
     // Only then is the folder looked at, to say which part the code page cannot hold.
     if (!SurvivesAnsi(folder)) {
-      throw RuntimeError(kErrBadFileName, texts::kUnrepresentableFolderDescription + folder);
+      const std::u16string short_folder = objFso_->ShortPath(folder);
+      if (short_folder.empty() || !SurvivesAnsi(short_folder)) {
+        throw RuntimeError(kErrBadFileName,
+                           texts::kUnrepresentableFolderDescription + UnrepresentableParts(folder));
+      }
+      written = short_folder + path.substr(separator);
     }
-    throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + shown_name);
+    if (!SurvivesAnsi(written)) {
+      throw RuntimeError(kErrBadFileName, texts::kUnrepresentableNameDescription + shown_name);
+    }
   }
   // A write that does not fit may leave the file cut short while the platform reports success
   // (wine's WritePrivateProfileStringA does), so the room for a rewrite of the whole file is
@@ -191,7 +224,7 @@ void fMain::ChangeFile(cPrivateProfile& profile, const std::u16string& path,
   if (objFso_->FreeSpace(folder) < needed) {
     throw RuntimeError(kErrDiskFull, texts::kNoRoomDescription + shown_name);
   }
-  profile.FileName(path);
+  profile.FileName(written);
   WriteValue(profile, shown_name, u"ExciseTax", u"1.10");
   WriteValue(profile, shown_name, u"OldExciseTax", u"1.08");
 }
@@ -204,7 +237,9 @@ bool fMain::ChangeTaxRate() {
     for (const std::u16string& name : strSystemFiles_) {
       ChangeFile(profile, strSystemFolder_ + u"\\" + name, name);
     }
-    for (const std::u16string& path : strCopyFiles_) ChangeFile(profile, path, path);
+    for (const std::u16string& path : strCopyFiles_) {
+      ChangeFile(profile, path, objFso_->ShownPath(path));
+    }
     result = true;
   } catch (const RuntimeError& e) {
     ShowRunError(e.number(), e.description());

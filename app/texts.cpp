@@ -9,4 +9,10 @@ std::u16string RunErrorPrompt(int32_t number, std::u16string_view description) {
          std::u16string(description);
 }
 
+std::u16string WriteRefusedDescription(std::u16string_view name, std::u16string_view reason) {
+  std::u16string text = kWriteRefusedDescription + std::u16string(name);
+  if (!reason.empty()) text += u"\r\n" + std::u16string(reason);
+  return text;
+}
+
 }  // namespace morvale::texts

@@ -39,11 +39,14 @@ std::u16string RunErrorPrompt(int32_t number, std::u16string_view description);
 // The description of a write that the platform refused (error 75); the file's name follows (bare
 // for a file of the system folder, the full path for a copy elsewhere).
 inline constexpr char16_t kWriteRefusedDescription[] = u"システムファイルに書き込めませんでした：";
+// kWriteRefusedDescription and `name`, then on a line of its own the system's reason for the
+// refusal (its text of the error, "アクセスが拒否されました。"), when there is one.
+std::u16string WriteRefusedDescription(std::u16string_view name, std::u16string_view reason);
 // The description of a system file whose name the ANSI code page cannot hold (error 52).
 inline constexpr char16_t kUnrepresentableNameDescription[] =
     u"ファイル名をシステムの文字コードで表せないため変更できません：";
-// The same where the name of the folder holding the file is what the code page cannot hold (error
-// 52); the folder's full path follows.
+// The same where the name of a folder of the file's path is what the code page cannot hold, and
+// the folder has no short form that it can (error 52); the names of those folders follow.
 inline constexpr char16_t kUnrepresentableFolderDescription[] =
     u"フォルダー名をシステムの文字コードで表せないため変更できません：";
 // The description of a file whose volume lacks the room for its rewrite (error 61); the file's

@@ -2,6 +2,7 @@
 // real files and a real engine, with the copy folders given by a fake virtual store.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,13 +130,71 @@ TEST_F(VirtualStoreRunTest, CopyThatCannotBeWrittenStopsTheRunNamingIt) {
   boxes_.answers = {kMbResultOk};
   form->Command1_Click();
   ASSERT_EQ(boxes_.shown.size(), 2u);
+  // The copy is named as the platform's user writes its path (slashes on Linux), with the
+  // system's reason: a read-only file is ERROR_ACCESS_DENIED (5).
+  std::filesystem::path shown = locked;
   EXPECT_EQ(boxes_.shown[1].prompt,
             texts::RunErrorPrompt(kErrPathFileAccess,
-                                  texts::kWriteRefusedDescription +
-                                      dir_.WinPath("u1/VirtualStore/inst/system/sysdat.ini")));
+                                  texts::WriteRefusedDescription(shown.make_preferred().u16string(),
+                                                                 platform::SystemErrorText(5))));
   ExpectChanged("inst/system/sysdat.ini");
   EXPECT_EQ(dir_.Read("u1/VirtualStore/inst/system/sysdat.ini"), kOld);
   EXPECT_EQ(dir_.Read("u2/VirtualStore/inst/system/sysdat.ini"), kOld);
+}
+
+// A copy under a profile whose name code page 932 cannot hold (𠮷田) is written through its short
+// path (here a link standing for the 8.3 name Windows keeps), so every user's copy is reached; a
+// profile without one stops the run there with error 52 naming the profile's folder alone, after
+// the real files and the copies before it were changed.
+TEST_F(VirtualStoreRunTest, CopyUnderAProfileTheCodePageCannotHoldGoesThroughItsShortPath) {
+  const std::string unheld = "\xF0\xA0\xAE\xB7\xE7\x94\xB0";  // 𠮷田 in UTF-8
+  for (const bool has_short_path : {true, false}) {
+    const char* label = has_short_path ? "with a short path" : "without one";
+    TempDir dir;
+    dir.Write("inst/system/sysdat.ini", kOld);
+    dir.Write("u1/VirtualStore/inst/system/sysdat.ini", kOld);
+    dir.Write(unheld + "/VirtualStore/inst/system/sysdat.ini", kOld);
+    const std::u16string copy = dir.WinPath(unheld + "/VirtualStore/inst/system");
+    store_.copies = {{dir.WinPath("u1/VirtualStore/inst/system"), false}, {copy, false}};
+    record_->short_paths[copy] = u"";
+    if (has_short_path) {
+      std::error_code error;
+      std::filesystem::create_directory_symlink(dir.path() / unheld, dir.path() / "_~1", error);
+      if (error) {
+        std::printf("%s: skipped, no link here (%s)\n", label, error.message().c_str());
+        continue;
+      }
+      record_->short_paths[copy] = dir.WinPath("_~1/VirtualStore/inst/system");
+    }
+    auto form = std::make_unique<fMain>(services_, window_, dir.WinPath("inst"));
+    form->Form_Load();
+    boxes_.shown.clear();
+    boxes_.answers = {kMbResultOk};
+    form->Command1_Click();
+    ASSERT_EQ(boxes_.shown.size(), 2u) << label;
+    const auto value = [&dir](const std::string& relative, const char* key) {
+      const std::string file = ToAnsi(dir.WinPath(relative));
+      char buffer[64] = {};
+      platform::GetPrivateProfileStringA("Unit", key, "(missing)", buffer, sizeof buffer,
+                                         file.c_str());
+      return std::string(buffer);
+    };
+    EXPECT_EQ(value("inst/system/sysdat.ini", "ExciseTax"), "1.10") << label;
+    EXPECT_EQ(value("u1/VirtualStore/inst/system/sysdat.ini", "ExciseTax"), "1.10") << label;
+    const std::string unheld_file = unheld + "/VirtualStore/inst/system/sysdat.ini";
+    if (has_short_path) {
+      EXPECT_EQ(boxes_.shown[1].prompt, texts::kSuccessPrompt) << label;
+      EXPECT_NE(dir.Read(unheld_file).find("ExciseTax=1.10\r\nOldExciseTax=1.08\r\n"),
+                std::string::npos)
+          << label;
+    } else {
+      EXPECT_EQ(boxes_.shown[1].prompt,
+                texts::RunErrorPrompt(kErrBadFileName,
+                                      texts::kUnrepresentableFolderDescription + FromUtf8(unheld)))
+          << label;
+      EXPECT_EQ(dir.Read(unheld_file), kOld) << label;
+    }
+  }
 }
 
 // Virtualised: the process's own copy adds only the names the real folder does not list (in any

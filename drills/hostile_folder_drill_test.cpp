@@ -108,7 +108,12 @@ struct Case {
   const char* refused;            // the file the run must report, or nullptr for success
   std::vector<std::string> link;  // outside files that a link in system/ names: written
   bool needs_root = false;
+  // The system's reason the box gives after the file's name (none for a file the engine refuses
+  // unopened, which Windows would open).
+  const char16_t* reason = u"";
 };
+
+constexpr char16_t kAccessDenied[] = u"アクセスが拒否されました。";
 
 void Fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
 
@@ -145,14 +150,18 @@ const std::vector<Case>& Cases() {
          chmod((app / "system" / "t_sysdat.ini").c_str(), 0200);
        },
        "t_sysdat.ini",
-       {}},
+       {},
+       false,
+       kAccessDenied},
       {"read-only file",
        [](const TempDir& d, const fs::path& app) {
          d.Write("app/system/sysdat09.ini", SystemFileText(1024, kOld));
          chmod((app / "system" / "sysdat09.ini").c_str(), 0444);
        },
        "sysdat09.ini",
-       {}},
+       {},
+       false,
+       kAccessDenied},
       {"broken links",
        [](const TempDir& d, const fs::path& app) {
          fs::create_directories(d.path() / "outside");
@@ -228,9 +237,10 @@ TEST(HostileFolderDrill, EachHostileEntryIsLeftAloneOrReported) {
       EXPECT_EQ(ReadTaxKeys(dir.path() / "app/system/b_sysdat.ini"), kNew) << c.name;
     } else {
       ++reported;
-      EXPECT_EQ(run.result.boxes,
-                std::vector<std::u16string>{ErrorBoxText(
-                    kErrPathFileAccess, texts::kWriteRefusedDescription + FromUtf8(c.refused))})
+      EXPECT_EQ(
+          run.result.boxes,
+          std::vector<std::u16string>{ErrorBoxText(
+              kErrPathFileAccess, texts::WriteRefusedDescription(FromUtf8(c.refused), c.reason))})
           << c.name;
     }
     for (const auto& target : c.link) {
@@ -251,15 +261,17 @@ TEST(HostileFolderDrill, EachHostileEntryIsLeftAloneOrReported) {
   RunOn(all, &run, dir);
   ASSERT_TRUE(run.result.loaded);
   ASSERT_EQ(run.result.boxes.size(), 1u);
-  const char* refused = nullptr;
+  const Case* first = nullptr;
   for (const auto& name : run.result.listed) {
     for (const Case* c : all) {
-      if (c->refused != nullptr && name == c->refused && refused == nullptr) refused = c->refused;
+      if (c->refused != nullptr && name == c->refused && first == nullptr) first = c;
     }
   }
-  ASSERT_NE(refused, nullptr);
+  ASSERT_NE(first, nullptr);
+  const char* refused = first->refused;
   EXPECT_EQ(run.result.boxes[0],
-            ErrorBoxText(kErrPathFileAccess, texts::kWriteRefusedDescription + FromUtf8(refused)));
+            ErrorBoxText(kErrPathFileAccess,
+                         texts::WriteRefusedDescription(FromUtf8(refused), first->reason)));
   ExpectOnlyAllowedChanges(run, {"outside/linked.ini"}, refused, "all at once");
   std::printf(
       "hostile-folder drill: %zu kinds of entry, %d reported, all at once: %zu listed, "

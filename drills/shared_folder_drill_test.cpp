@@ -187,9 +187,10 @@ TEST_F(SharedFolderDrill, ChangeRunNamesTheFileBehindAnotherUsersLink) {
   Link(victim_, app / "system" / "sysdat.ini", attacker_);
   const ChangeRunResult run = RunChange(app);
   ASSERT_TRUE(run.loaded);
+  // Windows refuses what it may not follow as a denied access.
   EXPECT_EQ(run.boxes, std::vector<std::u16string>{ErrorBoxText(
-                           kErrPathFileAccess,
-                           std::u16string(texts::kWriteRefusedDescription) + u"sysdat.ini")});
+                           kErrPathFileAccess, texts::WriteRefusedDescription(
+                                                   u"sysdat.ini", u"アクセスが拒否されました。"))});
   ExpectVictimIntact("change run");
 }
 

@@ -57,6 +57,14 @@ class FileSystem {
   // Creates the one folder `path` whose parent exists. An existing file or folder there raises 58,
   // a missing parent 76, a denied access 70.
   virtual void CreateFolder(const std::u16string& path) = 0;
+  // The short form of the existing file or folder `path` (its 8.3 names, the path Windows'
+  // GetShortPathNameW gives), which names the same file or folder; empty where the system keeps
+  // none (Linux) or cannot say (a missing path). Where a part has no short name the long one
+  // stays in the result.
+  virtual std::u16string ShortPath(const std::u16string& path) = 0;
+  // `path` as this platform's user writes it, for a message: unchanged on Windows, with slashes
+  // for separators on Linux.
+  virtual std::u16string ShownPath(const std::u16string& path) = 0;
 };
 
 // The real file-system object of the platform the program is built for.

@@ -120,6 +120,17 @@ void RecordingFileSystem::CreateFolder(const std::u16string& path) {
   record_->folders.insert(path);
 }
 
+std::u16string RecordingFileSystem::ShortPath(const std::u16string& path) {
+  Enter("ShortPath", path);
+  const auto found = record_->short_paths.find(path);
+  if (found != record_->short_paths.end()) return found->second;
+  return inner_ ? inner_->ShortPath(path) : std::u16string();
+}
+
+std::u16string RecordingFileSystem::ShownPath(const std::u16string& path) {
+  return inner_ ? inner_->ShownPath(path) : path;
+}
+
 std::function<std::unique_ptr<FileSystem>()> RecordingFileSystem::Factory(
     std::shared_ptr<FileSystemRecord> record, bool wrap_real) {
   return [record, wrap_real]() -> std::unique_ptr<FileSystem> {

@@ -28,6 +28,9 @@ struct FileSystemRecord {
   // FreeSpace's answer for every folder when set, also when a real object is wrapped (a full disk
   // without filling one); otherwise the real object's, or no limit.
   std::optional<uint64_t> free_space;
+  // ShortPath's answers for the paths named here (empty: none), also when a real object is
+  // wrapped; otherwise the real object's, or none.
+  std::map<std::u16string, std::u16string> short_paths;
 
   // A call, written as the record writes it ("CreateFolder(C:\a\)"), raises its error instead of
   // being answered.
@@ -57,6 +60,9 @@ class RecordingFileSystem : public FileSystem {
   std::unique_ptr<Folder> GetFolder(const std::u16string& path) override;
   std::u16string GetDriveName(const std::u16string& path) override;
   void CreateFolder(const std::u16string& path) override;
+  std::u16string ShortPath(const std::u16string& path) override;
+  // Not a call of the record: the path unchanged (Windows form) without a real object.
+  std::u16string ShownPath(const std::u16string& path) override;
 
   // A factory for PlatformServices::make_file_system: each object it makes shares `record`, and
   // wraps the platform's real object when `wrap_real` is true.

@@ -168,6 +168,11 @@ class PosixFileSystem : public FileSystem {
     if (fs::exists(fs::symlink_status(native, ec))) throw PosixError(EEXIST, path);
     if (!fs::create_directory(native, ec) || ec) throw PosixError(ec ? ec.value() : EEXIST, path);
   }
+
+  // Linux file systems keep no short names.
+  std::u16string ShortPath(const std::u16string&) override { return {}; }
+
+  std::u16string ShownPath(const std::u16string& path) override { return ShownNativePath(path); }
 };
 
 }  // namespace

@@ -120,6 +120,26 @@ TEST(PosixFileSystemTest, GetFolderOfAMissingFolderRaises76) {
   EXPECT_EQ(RaisedBy([&] { CreateFileSystem()->GetFolder(dir.WinPath("none")); }), 76);
 }
 
+// What the Linux program shows of a path is in Linux form, as its user typed it: the errors' paths
+// and ShownPath. Linux keeps no short names.
+TEST(PosixFileSystemTest, PathsAreShownWithSlashesAndHaveNoShortForm) {
+  TempDir dir;
+  auto fso = CreateFileSystem();
+  const std::u16string missing = dir.WinPath("R\xC3\xA9sidence Vanteo\\system");
+  const std::u16string shown = FromUtf8((dir.path() / "R\xC3\xA9sidence Vanteo/system").string());
+  EXPECT_EQ(fso->ShownPath(missing), shown);
+  try {
+    fso->GetFolder(missing);
+    ADD_FAILURE() << "no error for a missing folder";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 76);
+    EXPECT_NE(e.description().find(u"（" + shown + u"）"), std::u16string::npos)
+        << ToUtf8(e.description());
+  }
+  dir.Write("a/sysdat.ini", "");
+  EXPECT_EQ(fso->ShortPath(dir.WinPath("a")), u"");
+}
+
 TEST(PosixFileSystemTest, DriveNames) {
   auto fso = CreateFileSystem();
   EXPECT_EQ(fso->GetDriveName(u"\\home\\me\\x"), u"");

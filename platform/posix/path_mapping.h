@@ -11,5 +11,7 @@ namespace morvale {
 std::string ToNativePath(std::u16string_view windows_path);
 // The reverse: each "/" becomes "\".
 std::u16string FromNativePath(std::string_view native_path);
+// The Windows-form path as the Linux user writes it, for a message: each "\" becomes "/".
+std::u16string ShownNativePath(std::u16string_view windows_path);
 
 }  // namespace morvale

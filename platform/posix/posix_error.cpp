@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/path_mapping.h"
+
 namespace morvale {
 
 RuntimeError PosixError(int error_number, std::u16string_view path) {
@@ -25,7 +27,7 @@ RuntimeError PosixError(int error_number, std::u16string_view path) {
     default:
       break;
   }
-  return RuntimeErrorAbout(number, path);
+  return RuntimeErrorAbout(number, ShownNativePath(path));
 }
 
 }  // namespace morvale

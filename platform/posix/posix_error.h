@@ -8,7 +8,8 @@
 namespace morvale {
 
 // ENOENT/ENOTDIR -> 76, EACCES/EPERM/EROFS -> 70, EEXIST -> 58, ENOSPC -> 61, others -> 75. The
-// description is the standard one followed by the path it concerns (Windows form).
+// description is the standard one followed by the path it concerns, as the Linux user
+// writes it (slashes).
 RuntimeError PosixError(int error_number, std::u16string_view path);
 
 }  // namespace morvale

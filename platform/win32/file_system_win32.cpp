@@ -125,6 +125,21 @@ class Win32FileSystem : public FileSystem {
     if (path.empty()) throw WindowsError(ERROR_PATH_NOT_FOUND, path);
     if (!CreateDirectoryW(Wide(path), nullptr)) throw WindowsError(GetLastError(), path);
   }
+
+  // GetShortPathNameW, asked for the length first (the path may be longer than MAX_PATH). It
+  // fails for a path that does not exist; a part without a short name (8.3 names not made on
+  // that volume) comes back long.
+  std::u16string ShortPath(const std::u16string& path) override {
+    if (path.empty()) return {};
+    const DWORD needed = GetShortPathNameW(Wide(path), nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = GetShortPathNameW(Wide(path), buffer.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), length);
+  }
+
+  std::u16string ShownPath(const std::u16string& path) override { return path; }
 };
 
 }  // namespace

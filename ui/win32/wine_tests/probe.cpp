@@ -4,14 +4,22 @@
 //                          button, the label's lines
 //   probe box <caption>    a message box: owner, the owner's enabled state, icon, text lines,
 //   buttons
-// Both also say whether the window is the foreground window (keys go to it) and whether it is
-// painted (neither it nor a control in it waits for WM_PAINT), so the tests wait for that rather
-// than for a fixed time.
-// A button is printed with its place on the screen: "button <x> <y> <width> <height> <text>".
-// Exits 0 when the window was found, 1 when not, 2 on a bad command line.
+//   probe short-path <path>  the path as GetShortPathNameW gives it ("short-path <path>"), and
+//                          whether each part survives the ANSI code page ("ansi-safe 1" or 0);
+//                          exits 1 when the call fails
+//   probe error-text <n>   the system's text of Windows error n ("error-text <line>" per line)
+//   probe hold <file>      opens the file sharing nothing, as a program that has it open for
+//                          itself, says "held 1" and keeps it until it is ended; exits 1 when the
+//                          file cannot be opened
+// Both window verbs also say whether the window is the foreground window (keys go to it) and
+// whether it is painted (neither it nor a control in it waits for WM_PAINT), so the tests wait for
+// that rather than for a fixed time. A button is printed with its place on the screen: "button <x>
+// <y> <width> <height> <text>". Exits 0 when the window was found, 1 when not, 2 on a bad command
+// line.
 #include <windows.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -242,6 +250,61 @@ void BecomeDpiAware() {
   if (set_context == nullptr || !set_context(per_monitor_v2)) SetProcessDPIAware();
 }
 
+// What the change run asks of a folder that the ANSI code page cannot hold: its short path, and
+// whether that survives a trip through the code page.
+int ProbeShortPath(const std::wstring& path) {
+  const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0) {
+    Print("error", std::to_string(GetLastError()));
+    return 1;
+  }
+  std::wstring short_path(needed, L'\0');
+  short_path.resize(GetShortPathNameW(path.c_str(), short_path.data(), needed));
+  Print("short-path", Utf8(short_path));
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, short_path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, short_path.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+  std::wstring back(short_path.size() + 1, L'\0');
+  back.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, back.data(),
+                                                      static_cast<int>(back.size()))));
+  if (!back.empty() && back.back() == L'\0') back.pop_back();
+  Print("ansi-safe", back == short_path ? "1" : "0");
+  return 0;
+}
+
+// The text FormatMessageW gives in the user's language, as the program shows it.
+int ProbeErrorText(const std::wstring& number) {
+  wchar_t buffer[1024] = {};
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(std::wcstoul(number.c_str(), nullptr, 10)), 0, buffer,
+                     static_cast<DWORD>(std::size(buffer)), nullptr);
+  if (length == 0) return 1;
+  std::wstring text(buffer, length);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    if (end > start) Print("error-text", Utf8(text.substr(start, end - start)));
+    start = end + 2;
+  }
+  return 0;
+}
+
+int ProbeHold(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Print("error", std::to_string(GetLastError()));
+    return 1;
+  }
+  Print("held", "1");
+  Sleep(INFINITE);
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -250,5 +313,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command == L"window") return ProbeWindow(argv[2]);
   if (command == L"box") return ProbeBox(argv[2]);
+  if (command == L"short-path") return ProbeShortPath(argv[2]);
+  if (command == L"error-text") return ProbeErrorText(argv[2]);
+  if (command == L"hold") return ProbeHold(argv[2]);
   return 2;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A system file the program may not write: the change run stops there and reports it in the warning
-# box (no caption of its own, so "Morvale"), with error 75 and the file's name; the file listed
+# box (no caption of its own, so "Morvale"), with error 75, the file's name and the system's reason
+# (ERROR_ACCESS_DENIED in FormatMessageW's words); the file listed
 # before it has its new values, the refused one keeps its bytes, and no success box follows.
 # wine runs as root here, which passes Unix permission checks, so the file is made immutable.
 # Usage: read_only_test.sh MORVALE_EXE PROBE_EXE [ARTIFACTS_DIR]
@@ -14,6 +15,8 @@ refused=$inst/system/sysdat.ini
 chattr +i "$refused" 2>/dev/null || skip "this file system cannot make a file immutable"
 at_exit "chattr -i '$refused'"
 refused_before=$(md5sum <"$refused")
+wine "$probe" error-text 5 >"$tmp/reason.txt" 2>/dev/null || fail_now "no system text for error 5"
+reason=$(tr -d '\r' <"$tmp/reason.txt" | sed -n 's/^error-text //p')
 
 launch
 wait_for window "$main_title" || { fail "no main window"; finish; }
@@ -28,7 +31,8 @@ if wait_for box Morvale; then
   check_eq "error box: owner disabled during the run" 0 "$(fact owner-enabled)"
   check_eq "error box: icon" warning "$(fact icon)"
   check_eq "error box: text" "エラー番号：75
-エラー詳細：システムファイルに書き込めませんでした：sysdat.ini" "$(fact text)"
+エラー詳細：システムファイルに書き込めませんでした：sysdat.ini
+$reason" "$(fact text)"
   check_eq "error box: buttons" OK "$(fact button | cut -d' ' -f5-)"
   shoot write-refused Morvale
   key_to box Morvale Return
