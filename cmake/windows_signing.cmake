@@ -1,0 +1,79 @@
+# Authenticode signing of the Windows program, set up at configure time. With both cache variables
+# set, morvale_sign_after_link(TARGET) makes every link of TARGET end with cmake/sign_program.cmake
+# (strip, then sign with osslsigncode: SHA-256, the product name), so the program in the build
+# folder and in the zip is the signed one. The certificate and its password are checked here, so a
+# certificate that cannot be read or a wrong password stops the configure with one line instead of
+# giving a zip that is silently unsigned. Without the variables the program is unsigned, and the
+# configure and each link say so in one line.
+#
+# The password is only ever read from its file, by openssl (-passin file:) and osslsigncode
+# (-readpass): it is on no command line and in no log. A timestamp (osslsigncode's -t URL) needs a
+# network, which this build does not assume, so the signature carries none.
+set(MORVALE_SIGN_PKCS12 "" CACHE FILEPATH
+  "Windows: the publisher's code-signing certificate and key (PKCS#12) that Morvale.exe is signed with")
+set(MORVALE_SIGN_PASSWORD_FILE "" CACHE FILEPATH
+  "Windows: a file whose first line is the password of MORVALE_SIGN_PKCS12")
+
+set(MORVALE_SIGNED OFF)
+if(MORVALE_SIGN_PKCS12 OR MORVALE_SIGN_PASSWORD_FILE)
+  if(NOT MORVALE_SIGN_PKCS12 OR NOT MORVALE_SIGN_PASSWORD_FILE)
+    message(FATAL_ERROR "Signing needs both MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE")
+  endif()
+  foreach(file IN ITEMS "${MORVALE_SIGN_PKCS12}" "${MORVALE_SIGN_PASSWORD_FILE}")
+    if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+      message(FATAL_ERROR "Signing: cannot read ${file}")
+    endif()
+  endforeach()
+  find_program(MORVALE_OSSLSIGNCODE osslsigncode)
+  find_program(MORVALE_OPENSSL openssl)
+  if(NOT MORVALE_OSSLSIGNCODE OR NOT MORVALE_OPENSSL OR NOT CMAKE_STRIP)
+    message(FATAL_ERROR "Signing needs osslsigncode, openssl and ${MORVALE_MINGW_TRIPLET}-strip "
+                        "(scripts/install-deps installs them)")
+  endif()
+  # The certificate opened as osslsigncode opens it (the legacy algorithms of older PKCS#12 files
+  # allowed); its subject is the publisher Windows shows.
+  execute_process(
+    COMMAND ${MORVALE_OPENSSL} pkcs12 -legacy -in "${MORVALE_SIGN_PKCS12}"
+            -passin "file:${MORVALE_SIGN_PASSWORD_FILE}" -nokeys -clcerts
+    COMMAND ${MORVALE_OPENSSL} x509 -noout -subject -nameopt RFC2253
+    RESULTS_VARIABLE results OUTPUT_VARIABLE subject ERROR_VARIABLE errors
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT results STREQUAL "0;0")
+    if(errors MATCHES "mac verify|invalid password")
+      message(FATAL_ERROR "Signing: the password in ${MORVALE_SIGN_PASSWORD_FILE} does not open "
+                          "${MORVALE_SIGN_PKCS12}")
+    endif()
+    message(FATAL_ERROR "Signing: ${MORVALE_SIGN_PKCS12} is not a PKCS#12 certificate openssl can read")
+  endif()
+  # And the key beside it: without one nothing can be signed.
+  execute_process(
+    COMMAND ${MORVALE_OPENSSL} pkcs12 -legacy -in "${MORVALE_SIGN_PKCS12}"
+            -passin "file:${MORVALE_SIGN_PASSWORD_FILE}" -nocerts -nodes
+    COMMAND ${MORVALE_OPENSSL} pkey -noout
+    RESULTS_VARIABLE results OUTPUT_QUIET ERROR_QUIET)
+  if(NOT results STREQUAL "0;0")
+    message(FATAL_ERROR "Signing: ${MORVALE_SIGN_PKCS12} holds no private key")
+  endif()
+  string(REGEX REPLACE "^subject=" "" subject "${subject}")
+  message(STATUS "Morvale.exe is signed after each link, publisher ${subject}")
+  set(MORVALE_SIGNED ON)
+else()
+  message(STATUS "Morvale.exe is unsigned (set MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE to sign it)")
+endif()
+
+# morvale_sign_after_link(TARGET): signs TARGET's file after each link when signing is set up;
+# otherwise each link says in one line that the program is unsigned.
+function(morvale_sign_after_link target)
+  if(MORVALE_SIGNED)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+              -DPKCS12=${MORVALE_SIGN_PKCS12} -DPASSWORD_FILE=${MORVALE_SIGN_PASSWORD_FILE}
+              -DOSSLSIGNCODE=${MORVALE_OSSLSIGNCODE} -DSTRIP=${CMAKE_STRIP}
+              -DNAME=${PROJECT_NAME} -P ${PROJECT_SOURCE_DIR}/cmake/sign_program.cmake
+      VERBATIM)
+  else()
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E echo "$<TARGET_FILE_NAME:${target}> is unsigned"
+      VERBATIM)
+  endif()
+endfunction()
