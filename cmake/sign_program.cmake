@@ -19,7 +19,8 @@ file(REMOVE "${stripped}" "${signed}")
 
 function(give_up reason)
   file(REMOVE "${PROGRAM}" "${stripped}" "${signed}")
-  message(FATAL_ERROR "${program_name} could not be signed: ${reason}")
+  # A leading space keeps CMake from wrapping the line.
+  message(FATAL_ERROR " ${program_name} could not be signed: ${reason}")
 endfunction()
 
 execute_process(COMMAND "${STRIP}" -o "${stripped}" "${PROGRAM}"

@@ -14,45 +14,49 @@ set(MORVALE_SIGN_PKCS12 "" CACHE FILEPATH
 set(MORVALE_SIGN_PASSWORD_FILE "" CACHE FILEPATH
   "Windows: a file whose first line is the password of MORVALE_SIGN_PKCS12")
 
+# Stops the configure with TEXT on one line (a leading space keeps CMake from wrapping it).
+function(morvale_signing_stop text)
+  message(FATAL_ERROR " ${text}")
+endfunction()
+
 set(MORVALE_SIGNED OFF)
 if(MORVALE_SIGN_PKCS12 OR MORVALE_SIGN_PASSWORD_FILE)
   if(NOT MORVALE_SIGN_PKCS12 OR NOT MORVALE_SIGN_PASSWORD_FILE)
-    message(FATAL_ERROR "Signing needs both MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE")
+    morvale_signing_stop("Signing needs both MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE")
   endif()
   foreach(file IN ITEMS "${MORVALE_SIGN_PKCS12}" "${MORVALE_SIGN_PASSWORD_FILE}")
     if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
-      message(FATAL_ERROR "Signing: cannot read ${file}")
+      morvale_signing_stop("Signing: cannot read ${file}")
     endif()
   endforeach()
   find_program(MORVALE_OSSLSIGNCODE osslsigncode)
   find_program(MORVALE_OPENSSL openssl)
   if(NOT MORVALE_OSSLSIGNCODE OR NOT MORVALE_OPENSSL OR NOT CMAKE_STRIP)
-    message(FATAL_ERROR "Signing needs osslsigncode, openssl and ${MORVALE_MINGW_TRIPLET}-strip "
-                        "(scripts/install-deps installs them)")
+    morvale_signing_stop("Signing needs osslsigncode, openssl and ${MORVALE_MINGW_TRIPLET}-strip (scripts/install-deps installs them)")
   endif()
-  # The certificate opened as osslsigncode opens it (the legacy algorithms of older PKCS#12 files
-  # allowed); its subject is the publisher Windows shows.
-  execute_process(
-    COMMAND ${MORVALE_OPENSSL} pkcs12 -legacy -in "${MORVALE_SIGN_PKCS12}"
-            -passin "file:${MORVALE_SIGN_PASSWORD_FILE}" -nokeys -clcerts
-    COMMAND ${MORVALE_OPENSSL} x509 -noout -subject -nameopt RFC2253
-    RESULTS_VARIABLE results OUTPUT_VARIABLE subject ERROR_VARIABLE errors
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT results STREQUAL "0;0")
+  # The file opened with its password as osslsigncode opens it (the legacy algorithms of older
+  # PKCS#12 files allowed), then its key, then the certificate of that key, whose subject is the
+  # publisher Windows shows.
+  set(open_pkcs12 ${MORVALE_OPENSSL} pkcs12 -legacy -in "${MORVALE_SIGN_PKCS12}"
+      -passin "file:${MORVALE_SIGN_PASSWORD_FILE}")
+  execute_process(COMMAND ${open_pkcs12} -noout
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
     if(errors MATCHES "mac verify|invalid password")
-      message(FATAL_ERROR "Signing: the password in ${MORVALE_SIGN_PASSWORD_FILE} does not open "
-                          "${MORVALE_SIGN_PKCS12}")
+      morvale_signing_stop("Signing: the password in ${MORVALE_SIGN_PASSWORD_FILE} does not open ${MORVALE_SIGN_PKCS12}")
     endif()
-    message(FATAL_ERROR "Signing: ${MORVALE_SIGN_PKCS12} is not a PKCS#12 certificate openssl can read")
+    morvale_signing_stop("Signing: ${MORVALE_SIGN_PKCS12} is not a PKCS#12 certificate openssl can read")
   endif()
-  # And the key beside it: without one nothing can be signed.
-  execute_process(
-    COMMAND ${MORVALE_OPENSSL} pkcs12 -legacy -in "${MORVALE_SIGN_PKCS12}"
-            -passin "file:${MORVALE_SIGN_PASSWORD_FILE}" -nocerts -nodes
-    COMMAND ${MORVALE_OPENSSL} pkey -noout
+  execute_process(COMMAND ${open_pkcs12} -nocerts -nodes COMMAND ${MORVALE_OPENSSL} pkey -noout
     RESULTS_VARIABLE results OUTPUT_QUIET ERROR_QUIET)
   if(NOT results STREQUAL "0;0")
-    message(FATAL_ERROR "Signing: ${MORVALE_SIGN_PKCS12} holds no private key")
+    morvale_signing_stop("Signing: ${MORVALE_SIGN_PKCS12} holds no private key")
+  endif()
+  execute_process(COMMAND ${open_pkcs12} -nokeys -clcerts
+    COMMAND ${MORVALE_OPENSSL} x509 -noout -subject -nameopt RFC2253
+    RESULTS_VARIABLE results OUTPUT_VARIABLE subject ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT results STREQUAL "0;0")
+    morvale_signing_stop("Signing: ${MORVALE_SIGN_PKCS12} holds no certificate for its key")
   endif()
   string(REGEX REPLACE "^subject=" "" subject "${subject}")
   message(STATUS "Morvale.exe is signed after each link, publisher ${subject}")
