@@ -126,7 +126,7 @@ cpack --config "$signed/CPackConfig.cmake" -B "$tmp/package" >"$tmp/cpack.log" 2
 }
 no_password "cpack" "$tmp/cpack.log"
 zips=("$tmp"/package/*.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail_now "not one zip: ${zips[*]}"
+if [ ${#zips[@]} -ne 1 ] || [ ! -f "${zips[0]}" ]; then fail_now "not one zip: ${zips[*]}"; fi
 mkdir "$tmp/unpacked"
 (cd "$tmp/unpacked" && cmake -E tar xf "${zips[0]}") || fail_now "the signed zip does not unpack"
 zipped=$tmp/unpacked/$(basename "${zips[0]}" .zip)/Morvale.exe
@@ -158,7 +158,7 @@ cp "$zipped" "$tampered"
 # A byte of the code (.text starts at the file offset objdump names), inverted.
 text_offset=$(("0x$("$objdump" -h "$tampered" | awk '$2 == ".text" { print $6 }')" + 64))
 byte=$(od -An -tu1 -j "$text_offset" -N1 "$tampered" | tr -d ' ')
-printf "\\$(printf '%03o' $((255 - byte)))" | dd of="$tampered" bs=1 seek="$text_offset" conv=notrunc status=none
+printf '%b' "\\0$(printf '%03o' $((255 - byte)))" | dd of="$tampered" bs=1 seek="$text_offset" conv=notrunc status=none
 cmp -s "$zipped" "$tampered" && fail_now "the byte at $text_offset was not changed"
 if osslsigncode verify -CAfile "$cert/ca.pem" -in "$tampered" >"$tmp/tampered.log" 2>&1; then
   fail "Morvale.exe with the byte at $text_offset changed still verifies"
