@@ -55,8 +55,9 @@ readme_says "that it runs on 32-bit and 64-bit Windows 7 and later" "32ビット
 # on every PC), then each error box and what to do.
 steps=(
   "to unblock the downloaded zip|「許可する」"
-  "what to do at SmartScreen's box|「WindowsによってPCが保護されました」と表示されたら、「詳細情報」を押し"
-  "that a signed copy names its publisher|署名付きの Morvale.exe では発行元に"
+  "SmartScreen's box for an unsigned copy|「WindowsによってPCが保護されました」と"
+  "what to do there|「詳細情報」を押し、発行元を確かめてから「実行」を押してください。"
+  "that a signed copy names its publisher|発行元は、署名付きの Morvale.exe では署名した会社の名前"
   "to copy it into the installation folder|Morvale.exe を、Vanteo賃貸版をインストールしたフォルダ"
   "that Windows asks for permission under Program Files|管理者の許可を求めます。「続行」を押してください。"
   "to close the business application first|Vanteo賃貸版を終了し"
