@@ -77,7 +77,7 @@ for step in "${steps[@]}"; do
   if [ -z "$line" ]; then
     fail "README.txt does not say ${step%%|*} ([${step#*|}])"
   elif [ "$line" -lt "$previous" ]; then
-    fail "README.txt says ${step%%|*} (line $line) before what comes first (line $previous)"
+    fail "README.txt says ${step%%|*} on line $line, above the step before it (line $previous)"
   else
     previous=$line
   fi
