@@ -10,16 +10,19 @@
 #   byte of it fails the verification; with the password changed after the configure, the post-link
 #   command stops with one line and leaves no unsigned program behind;
 # - the password is in no output and on no command line;
-# - the signed program from the zip passes the change run end to end under wine
-#   (change_run_test.sh), screenshots in ARTIFACTS_DIR/signed.
-# Usage: signed_package_test.sh BUILD_DIR MORVALE_EXE PROBE_EXE OBJDUMP IMPORT_ALLOW_LIST [ARTIFACTS_DIR]
+# - the signed program from the zip passes the GUI tests of the shipped program under wine
+#   (GUI_TESTS, comma-separated: change_run for change_run_test.sh, ...), their screenshots in
+#   ARTIFACTS_DIR/signed/.
+# Usage: signed_package_test.sh BUILD_DIR MORVALE_EXE PROBE_EXE OBJDUMP IMPORT_ALLOW_LIST GUI_TESTS
+#        [ARTIFACTS_DIR]
 source "$(dirname "$0")/lib.sh"
 build=$1
 exe=$2
 probe=$3
 objdump=$4
 allow_list=$5
-artifacts=${MORVALE_ARTIFACTS:-${6:-$build/artifacts}}
+gui_tests=$6
+artifacts=${MORVALE_ARTIFACTS:-${7:-$build/artifacts}}
 # The tools' reports are read by their English words (the wine runs set a Japanese locale).
 export LC_ALL=C
 require_tools openssl osslsigncode cmake cpack ninja
@@ -177,17 +180,19 @@ else
 fi
 [ -e "$signed/ui/win32/Morvale.exe" ] && fail "a failed signing left the unsigned Morvale.exe in the build"
 
-# --- the signed program under wine: the change run, end to end
-MORVALE_TEST_SECONDS=$(($(time_left) - 5)) MORVALE_ARTIFACTS=$artifacts/signed \
-  bash "$(dirname "$0")/change_run_test.sh" "$zipped" "$probe" >"$tmp/change_run.log" 2>&1
-status=$?
-if [ $status -eq 0 ]; then
-  echo "ok: the signed Morvale.exe passes the change run under wine ($(grep -c '^ok:' "$tmp/change_run.log") checks)"
-elif [ $status -eq 77 ]; then
-  tail -1 "$tmp/change_run.log"
-  skip "the change run under wine was skipped"
-else
-  sed 's/^/change run: /' "$tmp/change_run.log"
-  fail "the signed Morvale.exe fails the change run under wine"
-fi
+# --- the signed program under wine: each GUI test of the shipped program, end to end
+for gui_test in ${gui_tests//,/ }; do
+  MORVALE_TEST_SECONDS=$(($(time_left) - 5)) MORVALE_ARTIFACTS=$artifacts/signed/$gui_test \
+    bash "$(dirname "$0")/${gui_test}_test.sh" "$zipped" "$probe" >"$tmp/$gui_test.log" 2>&1
+  status=$?
+  if [ $status -eq 0 ]; then
+    echo "ok: the signed Morvale.exe passes $gui_test under wine ($(grep -c '^ok:' "$tmp/$gui_test.log") checks)"
+  elif [ $status -eq 77 ]; then
+    tail -1 "$tmp/$gui_test.log"
+    skip "$gui_test under wine was skipped"
+  else
+    sed "s/^/$gui_test: /" "$tmp/$gui_test.log"
+    fail "the signed Morvale.exe fails $gui_test under wine"
+  fi
+done
 finish
