@@ -12,7 +12,7 @@
 set(MORVALE_SIGN_PKCS12 "" CACHE FILEPATH
   "Windows: the publisher's code-signing certificate and key (PKCS#12) that Morvale.exe is signed with")
 set(MORVALE_SIGN_PASSWORD_FILE "" CACHE FILEPATH
-  "Windows: a file whose first line is the password of MORVALE_SIGN_PKCS12")
+  "Windows: a file holding only the password of MORVALE_SIGN_PKCS12, on one line")
 
 # Stops the configure with TEXT on one line (a leading space keeps CMake from wrapping it).
 function(morvale_signing_stop text)
@@ -29,6 +29,14 @@ if(MORVALE_SIGN_PKCS12 OR MORVALE_SIGN_PASSWORD_FILE)
       morvale_signing_stop("Signing: cannot read ${file}")
     endif()
   endforeach()
+  # osslsigncode takes the whole file as the password (less a last line end), openssl its first
+  # line: only a file of one line means the same to both.
+  file(STRINGS "${MORVALE_SIGN_PASSWORD_FILE}" password_lines)
+  list(LENGTH password_lines password_line_count)
+  unset(password_lines)
+  if(password_line_count GREATER 1)
+    morvale_signing_stop("Signing: ${MORVALE_SIGN_PASSWORD_FILE} must hold the password alone, on one line")
+  endif()
   find_program(MORVALE_OSSLSIGNCODE osslsigncode)
   find_program(MORVALE_OPENSSL openssl)
   if(NOT MORVALE_OSSLSIGNCODE OR NOT MORVALE_OPENSSL OR NOT CMAKE_STRIP)

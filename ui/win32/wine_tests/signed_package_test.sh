@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The signed Windows package, with a throwaway CA and code-signing certificate made here by openssl:
 # - configure: the windows preset in a folder of its own stops with one line naming the fault for a
-#   wrong password, a missing certificate, a file that is no PKCS#12, one without its key and one
-#   variable without the other; with both right it says it signs and who the publisher is;
+#   wrong password, a password file of more than its line, a missing certificate, a file that is
+#   no PKCS#12, one without its key and one variable without the other; with both right it says it signs and who the publisher is, and
+#   without either that the program is unsigned;
 # - build: the signed folder's own post-link command (the build's, read from its build.ninja) signs
 #   a copy of the program already built in BUILD_DIR, so no second cross build is needed; its zip
 #   (CPack, as a release makes it) holds a program that `osslsigncode verify -CAfile` accepts,
@@ -36,6 +37,7 @@ mkdir "$cert"
 password='throwaway pass phrase 7'
 printf '%s\n' "$password" >"$cert/password.txt"
 printf 'a wrong one\n' >"$cert/wrong.txt"
+printf '%s\nand more\n' "$password" >"$cert/two-lines.txt"
 printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >"$cert/ext.cnf"
 {
   openssl req -x509 -newkey rsa:2048 -nodes -keyout "$cert/ca.key" -out "$cert/ca.pem" -days 2 \
@@ -91,11 +93,17 @@ done <<EOF
 a wrong password|$p12|$cert/wrong.txt|Signing: the password in $cert/wrong.txt does not open $p12
 a missing certificate|$cert/missing.p12|$pass|Signing: cannot read $cert/missing.p12
 a missing password file|$p12|$cert/missing.txt|Signing: cannot read $cert/missing.txt
+a password file of two lines|$p12|$cert/two-lines.txt|Signing: $cert/two-lines.txt must hold the password alone, on one line
 a certificate that is no PKCS#12|$cert/ca.pem|$pass|Signing: $cert/ca.pem is not a PKCS#12 certificate openssl can read
 a certificate without its key|$cert/no-key.p12|$pass|Signing: $cert/no-key.p12 holds no private key
 the certificate alone|$p12||Signing needs both MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE
 the password file alone||$pass|Signing needs both MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE
 EOF
+
+# --- configure without either: it goes on and says in one line that the program is unsigned
+configure "$tmp/configure-unsigned" || fail "configure without the signing variables failed"
+grep -qxF -- "-- Morvale.exe is unsigned (set MORVALE_SIGN_PKCS12 and MORVALE_SIGN_PASSWORD_FILE to sign it)" \
+  "$tmp/configure-unsigned.log" || fail "configure without the signing variables does not say the program is unsigned"
 
 # --- configure and sign with the right ones; the zip packed from the signed folder
 signed=$tmp/signed-build
