@@ -50,13 +50,47 @@ readme_says() {  # readme_says WHAT TEXT
   grep -qF "$2" "$readme" || fail "README.txt does not say $1 ([$2])"
 }
 readme_says "that it runs on 32-bit and 64-bit Windows 7 and later" "32ビット版・64ビット版の Windows 7 以降"
-readme_says "to close the business application first" "Vanteo賃貸版を終了してから"
-readme_says "to copy the system folder first" "「system」フォルダをコピー"
-readme_says "under Program Files, to start it as the user who uses Vanteo, not as administrator" \
-  "「管理者として実行」はしないでください"
-readme_says "to start it once as administrator to change every user's settings" \
-  "Morvale.exe を一度だけ「管理者として実行」してください"
+# The procedure, in its order: unpacking (the zip unblocked, SmartScreen's box for an unsigned copy),
+# copying (Windows asks for permission under Program Files), starting it (one instruction that holds
+# on every PC), then each error box and what to do.
+steps=(
+  "to unblock the downloaded zip|「許可する」"
+  "SmartScreen's box for an unsigned copy|「WindowsによってPCが保護されました」と"
+  "what to do there|「詳細情報」を押し、発行元を確かめてから「実行」を押してください。"
+  "that a signed copy names its publisher|発行元は、署名付きの Morvale.exe では署名した会社の名前"
+  "to copy it into the installation folder|Morvale.exe を、Vanteo賃貸版をインストールしたフォルダ"
+  "that Windows asks for permission under Program Files|管理者の許可を求めます。「続行」を押してください。"
+  "to close the business application first|Vanteo賃貸版を終了し"
+  "to copy the system folder first|「system」フォルダをコピー"
+  "to start it once as administrator where several users use Vanteo|複数の Windows ユーザーが Vanteo賃貸版を使っているときは"
+  "how: 管理者として実行, once|「管理者として実行」を選び、一度だけ起動してください。"
+  "to double-click it otherwise|それ以外のときは、Morvale.exe をダブルクリックして起動してください。"
+  "that files changed before an error stay changed|変更済みのまま残り"
+  "that running again is safe|何度実行しても問題ありません。"
+  "error 75: close Vanteo and run again|エラー番号：75"
+  "error 61: free space on the drive|エラー番号：61"
+  "error 52: which name the code page cannot hold|エラー番号：52"
+)
+previous=0
+for step in "${steps[@]}"; do
+  line=$(grep -nF -m1 "${step#*|}" "$readme" | cut -d: -f1)
+  if [ -z "$line" ]; then
+    fail "README.txt does not say ${step%%|*} ([${step#*|}])"
+  elif [ "$line" -lt "$previous" ]; then
+    fail "README.txt says ${step%%|*} on line $line, above the step before it (line $previous)"
+  else
+    previous=$line
+  fi
+done
+# What contradicted the one instruction for starting it, and a requirement the program no longer has.
+grep -q '管理者として実行」はしない' "$readme" && fail "README.txt still says not to run it as administrator"
 grep -q '64ビット版の Windows が必要' "$readme" && fail "README.txt still says a 64-bit Windows is needed"
+# One Notepad screen, every character one that code page 932 holds (the fonts of every Japanese
+# Windows show it).
+lines=$(wc -l <"$readme")
+[ "$lines" -le 60 ] || fail "README.txt has $lines lines, more than one Notepad screen (60)"
+tail -c +4 "$readme" | iconv -f UTF-8 -t CP932 >/dev/null 2>&1 || fail "README.txt has a character code page 932 cannot hold"
+echo "README.txt: $lines lines"
 
 exe=$tmp/unpacked/$top/Morvale.exe
 "$objdump" -h "$exe" | grep -q '\.debug_' && fail "Morvale.exe in the zip is not stripped"
