@@ -7,8 +7,8 @@
 
 #include "app/texts.h"
 #include "platform/file_system.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
 #include "testing/platform_quirks.h"

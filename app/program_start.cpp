@@ -5,7 +5,7 @@
 
 #include "app/main_form.h"
 #include "platform/message_box.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "platform/message_box.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
 #include "testing/temp_dir.h"

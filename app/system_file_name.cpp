@@ -1,6 +1,6 @@
 #include "app/system_file_name.h"
 
-#include "platform/text_compare.h"
+#include "runtime/text_compare.h"
 
 namespace morvale {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
-#include "platform/regexp.h"
-#include "platform/utf.h"
+#include "runtime/regexp.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/texts.h"
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale::texts {
 

@@ -11,7 +11,7 @@
 #include "app/texts.h"
 #include "platform/code_page.h"
 #include "platform/profile_functions.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_virtual_store.h"
 #include "testing/fake_window.h"

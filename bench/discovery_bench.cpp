@@ -22,7 +22,7 @@
 #include "bench/bench_main.h"
 #include "platform/posix/ntfs_order.h"
 #include "platform/posix/path_mapping.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/fake_window.h"
 #include "testing/temp_dir.h"

@@ -16,8 +16,8 @@
 #include "app/texts.h"
 #include "drills/drill_files.h"
 #include "platform/posix/ini_faulty_file_ops.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::drills {

@@ -22,7 +22,7 @@
 #include "drills/drill_files.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::drills {

@@ -19,8 +19,8 @@
 
 #include "app/texts.h"
 #include "drills/drill_files.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::drills {

@@ -35,8 +35,8 @@
 #include "drills/drill_files.h"
 #include "platform/posix/ini_file_ops.h"
 #include "platform/profile_functions.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/temp_dir.h"
 #include "testing/unused_id.h"
 

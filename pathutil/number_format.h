@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/currency.h"
+#include "runtime/currency.h"
 
 namespace morvale {
 

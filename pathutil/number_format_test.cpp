@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/raised_by.h"
 
 namespace morvale {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/currency.h"
+#include "runtime/currency.h"
 #include "platform/platform_services.h"
 
 namespace morvale {

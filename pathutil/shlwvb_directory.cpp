@@ -6,8 +6,8 @@
 #include "pathutil/shlwvb.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 

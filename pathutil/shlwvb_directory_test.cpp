@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pathutil/shlwvb.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/fake_message_boxes.h"
 #include "testing/recording_file_system.h"
 #include "testing/temp_dir.h"

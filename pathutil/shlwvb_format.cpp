@@ -4,8 +4,8 @@
 
 #include "pathutil/number_format.h"
 #include "pathutil/shlwvb.h"
-#include "platform/integer_rounding.h"
-#include "platform/runtime_error.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

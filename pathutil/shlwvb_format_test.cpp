@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pathutil/shlwvb.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/raised_by.h"
 
 namespace morvale {

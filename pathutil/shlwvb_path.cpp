@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "pathutil/shlwvb.h"
-#include "platform/text_compare.h"
+#include "runtime/text_compare.h"
 
 namespace morvale {
 

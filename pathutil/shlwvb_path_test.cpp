@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pathutil/shlwvb.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

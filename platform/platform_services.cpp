@@ -1,6 +1,6 @@
 #include "platform/platform_services.h"
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

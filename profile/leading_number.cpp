@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

@@ -1,5 +1,5 @@
 // The number at the start of a text, read as the run time's Val reads it. cPrivateProfile reads
-// its integer default so, then rounds it with RoundToInteger (platform/integer_rounding.h).
+// its integer default so, then rounds it with RoundToInteger (runtime/integer_rounding.h).
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/code_page.h"
-#include "platform/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "platform/profile_functions.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 #include "profile/leading_number.h"
 
 namespace morvale {

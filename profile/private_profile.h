@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/variant.h"
+#include "runtime/variant.h"
 
 namespace morvale {
 

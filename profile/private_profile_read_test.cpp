@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "profile/private_profile.h"
 #include "testing/platform_quirks.h"
 #include "testing/raised_by.h"

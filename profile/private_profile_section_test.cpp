@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "profile/private_profile.h"
 #include "testing/platform_quirks.h"
 #include "testing/temp_dir.h"

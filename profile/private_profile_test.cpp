@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/code_page.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 #include "testing/platform_quirks.h"
 #include "testing/raised_by.h"
 #include "testing/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale::testing {
 

@@ -1,7 +1,7 @@
 #include "testing/recording_file_system.h"
 
-#include "platform/text_compare.h"
-#include "platform/utf.h"
+#include "runtime/text_compare.h"
+#include "runtime/utf.h"
 
 namespace morvale::testing {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale::testing {
 

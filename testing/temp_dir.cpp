@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale::testing {
 

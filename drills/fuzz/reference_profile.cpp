@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/text_compare.h"
+#include "runtime/text_compare.h"
 
 namespace morvale::drills::reference {
 

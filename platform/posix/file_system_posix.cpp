@@ -16,8 +16,8 @@
 #include "platform/posix/ntfs_order.h"
 #include "platform/posix/path_mapping.h"
 #include "platform/posix/posix_error.h"
-#include "platform/text_compare.h"
-#include "platform/utf.h"
+#include "runtime/text_compare.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text_compare.h"
+#include "runtime/text_compare.h"
 
 namespace morvale {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text_compare.h"
-#include "platform/utf.h"
+#include "runtime/text_compare.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/posix/path_mapping.h"
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 

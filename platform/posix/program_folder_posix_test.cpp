@@ -5,7 +5,7 @@
 
 #include "platform/posix/path_mapping.h"
 #include "platform/program_folder.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

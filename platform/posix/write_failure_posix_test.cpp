@@ -13,7 +13,7 @@
 #include "platform/posix/ini_faulty_file_ops.h"
 #include "platform/posix/ini_file_ops.h"
 #include "platform/profile_functions.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/code_page.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/hex.h"
 
 namespace morvale {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/raised_by.h"
 #include "testing/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/program_folder.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/profile_functions.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/temp_dir.h"
 
 namespace morvale::platform {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "testing/temp_dir.h"
 
 namespace morvale {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

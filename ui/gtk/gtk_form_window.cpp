@@ -5,7 +5,7 @@
 #include "app/layout.h"
 #include "app/pixel_layout.h"
 #include "app/texts.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "ui/gtk/focus_mark.h"
 
 namespace morvale {

@@ -1,6 +1,6 @@
 #include "ui/gtk/gtk_message_boxes.h"
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "ui/gtk/focus_mark.h"
 #include "ui/gtk/gtk_form_window.h"
 #include "ui/gtk/msgbox_icon.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

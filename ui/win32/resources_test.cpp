@@ -10,7 +10,7 @@
 
 #include "app/texts.h"
 #include "platform/program_folder.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 #include "ui/win32/win32_form_window.h"
 
 namespace morvale {

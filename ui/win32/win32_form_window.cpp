@@ -3,7 +3,7 @@
 #include "app/layout.h"
 #include "app/texts.h"
 #include "platform/message_box.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/label.h"
 #include "ui/win32/window_procedure_guard.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/texts.h"
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/platform_services.h"
 #include "platform/program_folder.h"
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 #include "ui/win32/win32_form_window.h"
 #include "ui/win32/win32_message_boxes.h"
 

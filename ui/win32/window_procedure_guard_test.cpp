@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 #include <string>
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 

@@ -1,8 +1,8 @@
-#include "platform/text_compare.h"
+#include "runtime/text_compare.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/utf.h"
+#include "runtime/utf.h"
 
 namespace morvale {
 namespace {

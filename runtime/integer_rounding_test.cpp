@@ -1,4 +1,4 @@
-#include "platform/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_compare.h"
+#include "runtime/text_compare.h"
 
 #include <string_view>
 

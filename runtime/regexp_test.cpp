@@ -1,9 +1,9 @@
-#include "platform/regexp.h"
+#include "runtime/regexp.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime_error.h"
-#include "platform/utf.h"
+#include "runtime/runtime_error.h"
+#include "runtime/utf.h"
 #include "testing/raised_by.h"
 
 namespace morvale {

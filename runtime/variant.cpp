@@ -1,4 +1,4 @@
-#include "platform/variant.h"
+#include "runtime/variant.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

@@ -7,7 +7,7 @@
 #include <concepts>
 #include <limits>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

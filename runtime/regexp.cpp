@@ -1,12 +1,12 @@
-#include "platform/regexp.h"
+#include "runtime/regexp.h"
 
 #include <cstdint>
 #include <regex>
 #include <string>
 #include <type_traits>
 
-#include "platform/runtime_error.h"
-#include "platform/text_compare.h"
+#include "runtime/runtime_error.h"
+#include "runtime/text_compare.h"
 
 namespace morvale {
 

@@ -1,4 +1,4 @@
-#include "platform/currency.h"
+#include "runtime/currency.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/runtime_error.h"
+#include "runtime/runtime_error.h"
 #include "testing/raised_by.h"
 
 namespace morvale {
