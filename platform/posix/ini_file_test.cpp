@@ -46,10 +46,26 @@ int32_t SetKey(IniFileOps& ops, const fs::path& path, const char* value = "new")
 
 constexpr std::string_view kOriginal = "[s]\r\nk=old\r\n";
 
+// The file `path` located as a write locates it (its folder opened once), for the steps that take
+// a place; released with the object.
+class Located {
+ public:
+  explicit Located(const fs::path& path) { EXPECT_TRUE(PosixIniFileOps().Locate(path, &place_)); }
+  ~Located() { PosixIniFileOps().Release(&place_); }
+  Located(const Located&) = delete;
+  Located& operator=(const Located&) = delete;
+  const Place& place() const { return place_; }
+
+ private:
+  Place place_;
+};
+
 TEST(IniFileTest, FailedWriteStepLeavesTheOriginalAndNoTemporaryFile) {
   for (const Step step : kWriteSteps) {
-    // A new file has no owner or attributes to copy: those steps are never taken for it.
-    const bool for_new_file = step != Step::kChangeOwner && step != Step::kCopyAttributes;
+    // A new file has no owner, attributes or mode to copy (it is created with the mode any program
+    // gives a new file): those steps are never taken for it.
+    const bool for_new_file = step != Step::kChangeOwner && step != Step::kCopyAttributes &&
+                              step != Step::kCopyPermissions;
     TempDir dir;
     const fs::path file = dir.Write("a.ini", kOriginal);
     FaultyFileOps existing;
@@ -205,12 +221,12 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
                                std::string(243, 'x') + "_sysdat.ini", many_kana + ".ini"};
   for (const std::string& base : bases) {
     TempDir dir;
-    std::string temp;
-    const int fd = PosixIniFileOps().CreateTemporary(dir.path(), base, &temp);
+    std::string name;
+    const Located file(dir.path() / base);
+    const int fd = PosixIniFileOps().CreateTemporary(file.place(), 0600, &name);
     ASSERT_GE(fd, 0) << base.size() << "-byte name";
     close(fd);
-    EXPECT_EQ(FolderOf(temp), dir.path().string());
-    const std::string name = fs::path(temp).filename();
+    EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     EXPECT_LE(name.size(), 255u) << name;
     EXPECT_EQ(name[0], '.') << name;
     EXPECT_EQ(name.compare(1, std::min<size_t>(base.size(), 200), base, 0, 200), 0) << name;
@@ -219,7 +235,7 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
     const size_t tail = name.rfind(".morvale-tmp-");
     ASSERT_NE(tail, std::string::npos) << name;
     EXPECT_EQ((tail - 1) % (base[0] == '\xE3' ? 3 : 1), 0u) << name;
-    unlink(temp.c_str());
+    unlink((dir.path() / name).c_str());
   }
 }
 
@@ -229,10 +245,11 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
 TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   TempDir dir;
   const fs::path file = dir.Write("a.ini", kOriginal);
-  const int held = PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(0));
-  ASSERT_GE(held, 0);
+  const Located held(file);
+  ASSERT_TRUE(PosixIniFileOps().LockFolder(held.place(), std::chrono::milliseconds(0)));
   // Another lock of the same folder in this process is a separate open and so is refused.
-  EXPECT_EQ(PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(50)), -1);
+  const Located other(file);
+  EXPECT_FALSE(PosixIniFileOps().LockFolder(other.place(), std::chrono::milliseconds(50)));
   EXPECT_EQ(errno, EWOULDBLOCK);
 
   // A reader that waited for the lock would take the writers' whole wait; the margins of the
@@ -247,14 +264,14 @@ TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   EXPECT_GE(waited, kWriterLockWait);
   EXPECT_LT(waited, kWriterLockWait + std::chrono::seconds(30));
   EXPECT_EQ(ReadFileBytes(file), kOriginal);
-  PosixIniFileOps().Unlock(held);
+  PosixIniFileOps().Unlock(held.place());
 
   // Released during the wait: the writer goes on.
-  const int again = PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(0));
-  ASSERT_GE(again, 0);
+  const Located again(file);
+  ASSERT_TRUE(PosixIniFileOps().LockFolder(again.place(), std::chrono::milliseconds(0)));
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    PosixIniFileOps().Unlock(again);
+    PosixIniFileOps().Unlock(again.place());
   });
   EXPECT_EQ(SetKey(PosixIniFileOps(), file), 1);
   release.join();
@@ -268,9 +285,10 @@ TEST(IniFileTest, FolderLockTakenInAReadOnlyFolder) {
   TempDir dir;
   const fs::path file = dir.Write("ro/a.ini", kOriginal);
   ASSERT_EQ(chmod(file.parent_path().c_str(), 0555), 0);
-  const int lock = PosixIniFileOps().LockFolder(file.parent_path(), std::chrono::milliseconds(0));
-  EXPECT_GE(lock, 0);
-  if (lock >= 0) PosixIniFileOps().Unlock(lock);
+  {
+    const Located located(file);
+    EXPECT_TRUE(PosixIniFileOps().LockFolder(located.place(), std::chrono::milliseconds(0)));
+  }
   chmod(file.parent_path().c_str(), 0755);
 }
 
