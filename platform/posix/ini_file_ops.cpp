@@ -455,20 +455,23 @@ class RealIniFileOps : public IniFileOps {
   static ReadResult ReadPath(const std::string& path, FileBytes* bytes, struct stat* status,
                              Attributes* attributes, size_t chunk, const Enough* enough) {
     Place place;
-    if (!LocateFile(path, &place)) {
+    if (!LocateFile(path, &place, false)) {
       return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
     }
-    const ReadResult result = Read(place, bytes, status, attributes, chunk, enough);
+    const ReadResult result = Read(place, bytes, status, attributes, chunk, enough,
+                                   place.named_known ? &place.named : nullptr);
     const int error = errno;
     close(place.folder);
     errno = error;
     return result;
   }
 
-  // The file at `place`, opened as ReadPlaced says, read by ReadOpened.
+  // The file at `place`, opened as ReadPlaced says (with `named`, the name's status Locate took
+  // just before), read by ReadOpened.
   static ReadResult Read(const Place& place, FileBytes* bytes, struct stat* status,
-                         Attributes* attributes, size_t chunk, const Enough* enough) {
-    const int fd = OpenRegular(place, O_RDONLY, nullptr, status);
+                         Attributes* attributes, size_t chunk, const Enough* enough,
+                         const struct stat* named = nullptr) {
+    const int fd = OpenRegular(place, O_RDONLY, nullptr, status, named);
     if (fd < 0) {
       return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
     }

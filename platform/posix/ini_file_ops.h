@@ -52,11 +52,15 @@ struct Attributes {
 // A name in a folder that was opened once: every step a write takes on the file goes through
 // `folder`, so that a folder or a link swapped after it was looked up is not the one written.
 struct Place {
-  int folder = -1;   // the folder's descriptor (read-only, or O_PATH when it cannot be read)
-  std::string name;  // the file's name in it, never a link (one followed is replaced by its target)
+  int folder = -1;  // the folder's descriptor (read-only, or O_PATH when it cannot be read)
+  // The file's name in it, never a link (a link followed is replaced by its target).
+  std::string name;
   std::string path;  // the folder's path and the name, for messages and the fault drills' records
-  bool shared =
-      false;  // a user other than this process's may write the folder (see FolderIsShared)
+  bool shared = false;  // a user other than this process's may write the folder (FolderIsShared)
+  // The name's status as Locate found it (not following a link), when it took one: what a read
+  // right after Locate checks before its open, instead of taking it again.
+  bool named_known = false;
+  struct stat named = {};
 };
 
 // True when a user other than this process's effective user (and root) may write the folder whose

@@ -70,7 +70,7 @@ bool ReadLink(int fd, const struct stat& st, std::string* target) {
 
 // One folder at a time, each part opened O_PATH | O_NOFOLLOW and its status taken from that
 // descriptor; a link among them judged and its target's parts looked up in its place.
-int WalkFolder(int base, const std::string& path, int* links) {
+int WalkFolder(int base, const std::string& path, bool readable, int* links) {
   int current = openat(base, path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (current < 0) return -1;
   std::deque<std::string> pending;
@@ -107,7 +107,7 @@ int WalkFolder(int base, const std::string& path, int* links) {
     }
     PushParts(target, &pending);
   }
-  return Readable(current);
+  return readable ? Readable(current) : current;
 }
 
 // openat2 with RESOLVE_NO_SYMLINKS: -1 with ELOOP when the path holds a link, ENOSYS where the
@@ -119,14 +119,14 @@ int OpenWithoutLinks(int base, const std::string& path, uint64_t flags) {
   return static_cast<int>(syscall(SYS_openat2, base, path.c_str(), &how, sizeof(how)));
 }
 
-int OpenFolderCounting(int base, const std::string& path, int* links) {
-  int fd = OpenWithoutLinks(base, path, O_RDONLY);
-  if (fd < 0 && errno == EACCES) fd = OpenWithoutLinks(base, path, O_PATH);
+int OpenFolderCounting(int base, const std::string& path, bool readable, int* links) {
+  int fd = OpenWithoutLinks(base, path, readable ? O_RDONLY : O_PATH);
+  if (fd < 0 && errno == EACCES && readable) fd = OpenWithoutLinks(base, path, O_PATH);
   if (fd >= 0) return fd;
   if (errno != ELOOP && errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG) {
     return -1;
   }
-  return WalkFolder(base, path, links);
+  return WalkFolder(base, path, readable, links);
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -139,19 +139,21 @@ std::string Joined(const std::string& folder, const std::string& name) {
 bool MayFollow(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
 
 bool FolderIsShared(const struct stat& st) {
-  return (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  // The user is asked for only where the bits and a root owner do not settle it.
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+  return st.st_uid != 0 && st.st_uid != geteuid();
 }
 
 int OpenFolder(int base, const std::string& path) {
   int links = 0;
-  return OpenFolderCounting(base, path, &links);
+  return OpenFolderCounting(base, path, true, &links);
 }
 
-bool LocateFile(const std::string& path, Place* place) {
+bool LocateFile(const std::string& path, Place* place, bool readable) {
   std::string folder = FolderOf(path);
   place->name = BaseOf(path);
   int links = 0;
-  place->folder = OpenFolderCounting(AT_FDCWD, folder, &links);
+  place->folder = OpenFolderCounting(AT_FDCWD, folder, readable, &links);
   if (place->folder < 0) return false;
   const auto fail = [&] {
     CloseKeepingErrno(place->folder);
@@ -169,11 +171,16 @@ bool LocateFile(const std::string& path, Place* place) {
     }
     // A name only this process's user or root could have made a link is judged from its status
     // by name; in a shared folder the type comes from the descriptor that reads the link.
+    place->named_known = false;
     if (!place->shared) {
       if (fstatat(place->folder, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? true : fail();
       }
-      if (!S_ISLNK(st.st_mode)) return true;
+      if (!S_ISLNK(st.st_mode)) {
+        place->named = st;
+        place->named_known = true;
+        return true;
+      }
     }
     const int link = openat(place->folder, place->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (link < 0) return errno == ENOENT ? true : fail();
@@ -195,7 +202,7 @@ bool LocateFile(const std::string& path, Place* place) {
     // The target's folder, from the link's folder for a relative target.
     const std::string target_folder = FolderOf(target);
     const int next = OpenFolderCounting(target.starts_with('/') ? AT_FDCWD : place->folder,
-                                        target_folder, &links);
+                                        target_folder, readable, &links);
     if (next < 0) return fail();
     close(place->folder);
     place->folder = next;
@@ -205,7 +212,8 @@ bool LocateFile(const std::string& path, Place* place) {
   }
 }
 
-int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status) {
+int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status,
+                const struct stat* known) {
   const bool reading = (flags & O_ACCMODE) == O_RDONLY;
   const auto refuse_type = [&](const struct stat& st) {
     if (S_ISLNK(st.st_mode)) {
@@ -228,7 +236,11 @@ int OpenRegular(const Place& place, int flags, const struct stat* expected, stru
   if (!place.shared) {
     // Only this process's user or root may change the folder: the name's type, checked first,
     // stays what it was for the open.
-    if (fstatat(place.folder, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (known != nullptr) {
+      named = *known;
+    } else if (fstatat(place.folder, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      return -1;
+    }
     if (refuse_type(named)) return -1;
     fd = openat(place.folder, place.name.c_str(), open_flags);
   } else {
@@ -251,6 +263,13 @@ int OpenRegular(const Place& place, int flags, const struct stat* expected, stru
     CloseKeepingErrno(path_fd);
   }
   if (fd < 0) return -1;
+  if (known != nullptr && !place.shared) {
+    // A read right after Locate in a folder nobody else may change: the name's status, taken a
+    // moment ago, is the file's (a writer of ours may have renamed a new file in since, which is
+    // as regular; its size only sizes the first read).
+    *status = named;
+    return fd;
+  }
   if (fstat(fd, status) != 0) {
     CloseKeepingErrno(fd);
     return -1;

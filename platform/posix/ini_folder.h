@@ -22,14 +22,18 @@ bool MayFollow(const struct stat& st);
 // EPERM for another user's link, ELOOP, ENOENT, ENOTDIR, EACCES.
 int OpenFolder(int base, const std::string& path);
 
-// Opens the folder of `path` into *place and follows the links at the file's name as Locate says.
-// False with errno (the folder's descriptor is then closed).
-bool LocateFile(const std::string& path, Place* place);
+// Opens the folder of `path` into *place and follows the links at the file's name as Locate says;
+// `readable` false opens the folder O_PATH, which is all a read of the file needs. False with
+// errno (the folder's descriptor is then closed).
+bool LocateFile(const std::string& path, Place* place, bool readable = true);
 
 // The descriptor of the regular file at `place` opened with `flags` (O_RDONLY or O_WRONLY), as
 // IniFileOps::ReadPlaced opens it; *status is its status, and, with `expected`, it must be that
-// file (else ESTALE). -1 with errno: ENOENT for no such name, ELOOP for a link, EFTYPE-like
-// refusals as EINVAL for anything but a regular file, EFBIG for one over kMaxFileSize (reads).
-int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status);
+// file (else ESTALE). With `named` (a status of the name Locate just took), that is the check
+// before the open in a folder only this process's user or root may write, and *status too. -1 with errno: ENOENT
+// for no such name, ELOOP for a link, EISDIR for a folder, EINVAL for anything else that is not a
+// regular file, EFBIG for a file over kMaxFileSize (reads).
+int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status,
+                const struct stat* named = nullptr);
 
 }  // namespace morvale::ini
