@@ -455,13 +455,14 @@ class RealIniFileOps : public IniFileOps {
   static ReadResult ReadPath(const std::string& path, FileBytes* bytes, struct stat* status,
                              Attributes* attributes, size_t chunk, const Enough* enough) {
     Place place;
-    if (!LocateFile(path, &place, false)) {
+    bool borrowed = false;
+    if (!LocateForRead(path, &place, &borrowed)) {
       return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
     }
     const ReadResult result = Read(place, bytes, status, attributes, chunk, enough,
                                    place.named_known ? &place.named : nullptr);
     const int error = errno;
-    close(place.folder);
+    if (!borrowed) close(place.folder);
     errno = error;
     return result;
   }

@@ -212,6 +212,92 @@ bool LocateFile(const std::string& path, Place* place, bool readable) {
   }
 }
 
+namespace {
+
+// The folder of this thread's last read, kept open (O_PATH) with its status, so that the next
+// read in it looks its path up once (a status of the path, compared with the one kept: the same
+// device, inode and change time) instead of opening and closing it: reads cost no more system
+// calls than they did by name. A folder changed since (a file created, renamed or removed in it,
+// its mode changed) is opened afresh.
+class KeptFolder {
+ public:
+  ~KeptFolder() { Drop(); }
+  KeptFolder() = default;
+  KeptFolder(const KeptFolder&) = delete;
+  KeptFolder& operator=(const KeptFolder&) = delete;
+
+  // The kept descriptor when `folder` still names that folder (its last part not followed), with
+  // *now its status; else -1. The descriptor is this object's alone: the program never closes a
+  // descriptor it did not open (only a child about to exec closes them all).
+  int Lend(const std::string& folder, struct stat* now) const {
+    if (fd_ < 0 || folder != path_) return -1;
+    if (fstatat(AT_FDCWD, folder.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(now->st_mode) || !SameFile(*now, status_) ||
+        now->st_ctim.tv_sec != status_.st_ctim.tv_sec ||
+        now->st_ctim.tv_nsec != status_.st_ctim.tv_nsec) {
+      return -1;  // another folder, or this one changed (a new folder may reuse an inode number)
+    }
+    return fd_;
+  }
+  // Keeps `fd`, the folder `folder` names; false (and `fd` stays the caller's) when it cannot.
+  bool Keep(const std::string& folder, int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    Drop();
+    fd_ = fd;
+    path_ = folder;
+    status_ = st;
+    return true;
+  }
+
+ private:
+  void Drop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+  std::string path_;
+  struct stat status_ = {};
+};
+
+thread_local KeptFolder t_kept;
+
+}  // namespace
+
+bool LocateForRead(const std::string& path, Place* place, bool* borrowed) {
+  *borrowed = false;
+  const std::string folder = FolderOf(path);
+  struct stat now;
+  const int kept = t_kept.Lend(folder, &now);
+  if (kept >= 0) {
+    place->folder = kept;
+    place->name = BaseOf(path);
+    place->path = path;
+    place->shared = FolderIsShared(now);
+    place->named_known = false;
+    // Where the name is not plainly a file in a folder nobody else may write (a link, a shared
+    // folder, an error), the whole lookup is made afresh.
+    if (!place->shared && !place->name.empty() && place->name != "." && place->name != "..") {
+      if (fstatat(kept, place->name.c_str(), &place->named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          !S_ISLNK(place->named.st_mode)) {
+        place->named_known = true;
+        *borrowed = true;
+        return true;
+      }
+      if (errno == ENOENT) {
+        *borrowed = true;
+        return true;
+      }
+    }
+  }
+  if (!LocateFile(path, place, false)) return false;
+  // A file straight in the folder its path names is what the next read most likely asks for.
+  if (place->named_known && place->path == path && t_kept.Keep(folder, place->folder)) {
+    *borrowed = true;
+  }
+  return true;
+}
+
 int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status,
                 const struct stat* known) {
   const bool reading = (flags & O_ACCMODE) == O_RDONLY;

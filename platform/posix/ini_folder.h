@@ -27,12 +27,18 @@ int OpenFolder(int base, const std::string& path);
 // errno (the folder's descriptor is then closed).
 bool LocateFile(const std::string& path, Place* place, bool readable = true);
 
+// LocateFile for a read: the folder opened O_PATH, and kept open for this thread's next read in
+// it, which then looks the folder's path up once (its status, compared with the kept
+// descriptor's) instead of opening it again. *borrowed true: place->folder is the kept descriptor,
+// not the caller's to close.
+bool LocateForRead(const std::string& path, Place* place, bool* borrowed);
+
 // The descriptor of the regular file at `place` opened with `flags` (O_RDONLY or O_WRONLY), as
 // IniFileOps::ReadPlaced opens it; *status is its status, and, with `expected`, it must be that
 // file (else ESTALE). With `named` (a status of the name Locate just took), that is the check
-// before the open in a folder only this process's user or root may write, and *status too. -1 with errno: ENOENT
-// for no such name, ELOOP for a link, EISDIR for a folder, EINVAL for anything else that is not a
-// regular file, EFBIG for a file over kMaxFileSize (reads).
+// before the open in a folder only this process's user or root may write, and *status too. -1 with
+// errno: ENOENT for no such name, ELOOP for a link, EISDIR for a folder, EINVAL for anything else
+// that is not a regular file, EFBIG for a file over kMaxFileSize (reads).
 int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status,
                 const struct stat* named = nullptr);
 
