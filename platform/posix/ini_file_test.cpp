@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -454,6 +456,48 @@ TEST(IniFileTest, WriteRemovesStaleTemporaryFilesOfTheSameFileOnly) {
   std::sort(listing.begin(), listing.end());
   EXPECT_EQ(listing, expected);
   EXPECT_EQ(ReadFileBytes(kept_target), kOriginal);
+}
+
+// A run of writes in one folder lists it (to find stale temporary files) once, not once a write,
+// so that a run over a folder of many files is not quadratic in them; a temporary file that
+// appears since (left by a writer killed in another process) is still found by the next write.
+// inotify shows each listing as an access of the folder.
+TEST(IniFileTest, WritesInOneFolderListItOnlyWhenItChanged) {
+  constexpr int kFiles = 50;
+  TempDir dir;
+  for (int i = 0; i < kFiles; ++i) dir.Write("f" + std::to_string(i) + ".ini", kOriginal);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_ACCESS | IN_ONLYDIR), 0);
+  const auto listings = [&] {
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof(events))) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if ((e->mask & IN_ACCESS) != 0 && e->len == 0) ++count;  // the folder itself
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return count;
+  };
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_EQ(SetKey(PosixIniFileOps(), dir.path() / ("f" + std::to_string(i) + ".ini")), 1);
+  }
+  EXPECT_LE(listings(), 2) << "writes of " << kFiles << " files in one folder";
+
+  // Another process leaves a temporary file: the folder changed, so the next write lists it.
+  const std::string stale = ".f0.ini.morvale-tmp-Ab3xZ9";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ofstream(dir.path() / stale) << "[s]\r\nk=half";
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(fs::exists(dir.path() / stale));
+  ASSERT_EQ(SetKey(PosixIniFileOps(), dir.path() / "f0.ini", "again"), 1);
+  EXPECT_FALSE(fs::exists(dir.path() / stale));
+  close(watch);
 }
 
 // A file layer that swaps another file in under the name just before the rename would happen (at
