@@ -166,8 +166,8 @@ inline constexpr std::chrono::milliseconds kWriterLockWait{3000};
 // too large, named through another user's link, cannot be read, its folder is missing, another
 // writer holds the folder's lock too long, another program holds a lock on the file too long, it
 // has a second hard link in a shared folder, its name no longer names the file read, or any step
-// of the write fails (LastWriteReport().error says which). A symbolic link of the writer's or root's stays a link: the file it names is
-// written.
+// of the write fails (LastWriteReport().error says which). A symbolic link of the writer's or
+// root's stays a link: the file it names is written.
 int32_t EditIniFile(
     IniFileOps& ops, const std::string& path,
     const std::function<Edit(std::string_view text, const Utf16Names* names)>& make_edit);

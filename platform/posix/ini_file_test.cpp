@@ -5,10 +5,13 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -498,6 +501,40 @@ TEST(IniFileTest, WritesInOneFolderListItOnlyWhenItChanged) {
   ASSERT_EQ(SetKey(PosixIniFileOps(), dir.path() / "f0.ini", "again"), 1);
   EXPECT_FALSE(fs::exists(dir.path() / stale));
   close(watch);
+}
+
+// Attributes beyond what a write reads (kMaxAttributeBytes) send it in place, which keeps every one
+// of them unread, rather than a replacement that would have to hold them all (or lose some).
+// tmpfs (/dev/shm) holds such attributes where the build's disk may not.
+TEST(IniFileTest, AttributesBeyondTheBoundSendTheWriteInPlaceAndAreKept) {
+  char folder[] = "/dev/shm/morvale-attributes-XXXXXX";
+  if (mkdtemp(folder) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  const fs::path file = fs::path(folder) / "a.ini";
+  std::ofstream(file, std::ios::binary) << kOriginal;
+  const std::string value(size_t{64} << 10, 'v');
+  const size_t count = kMaxAttributeBytes / value.size() + 2;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = "user.big" + std::to_string(i);
+    if (setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+      fs::remove_all(folder);
+      GTEST_SKIP() << "this /dev/shm holds no such attributes: " << std::strerror(errno);
+    }
+  }
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file), 1);
+  EXPECT_EQ(LastWriteReport().path, WritePath::kInPlace);
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=new\r\n");
+  size_t kept = 0;
+  std::string read_back(value.size(), '\0');
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = "user.big" + std::to_string(i);
+    if (getxattr(file.c_str(), name.c_str(), read_back.data(), read_back.size()) ==
+            static_cast<ssize_t>(value.size()) &&
+        read_back == value) {
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, count);
+  fs::remove_all(folder);
 }
 
 // A file layer that swaps another file in under the name just before the rename would happen (at

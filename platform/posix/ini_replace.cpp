@@ -32,7 +32,7 @@ bool IsMember(gid_t gid) {
 const char* ReasonToWriteInPlace(const Identity& identity) {
   const struct stat& st = identity.status;
   if (st.st_nlink > 1) return "more than one hard link";
-  if (!identity.attributes.complete) return "an attribute that cannot be read";
+  if (!identity.attributes.complete) return "attributes that cannot be read whole";
   if (geteuid() != 0) {
     if (st.st_uid != geteuid()) return "another user's file";
     if (!IsMember(st.st_gid)) return "a group the user is not a member of";
