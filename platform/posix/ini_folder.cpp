@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <string_view>
 
 namespace morvale::ini {
 
@@ -229,11 +230,10 @@ class KeptFolder {
   // The kept descriptor when `folder` still names that folder (its last part not followed), with
   // *now its status; else -1. The descriptor is this object's alone: the program never closes a
   // descriptor it did not open (only a child about to exec closes them all).
-  int Lend(const std::string& folder, struct stat* now) const {
+  int Lend(std::string_view folder, struct stat* now) const {
     if (fd_ < 0 || folder != path_) return -1;
-    if (fstatat(AT_FDCWD, folder.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(now->st_mode) || !SameFile(*now, status_) ||
-        now->st_ctim.tv_sec != status_.st_ctim.tv_sec ||
+    if (fstatat(AT_FDCWD, path_.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(now->st_mode) ||
+        !SameFile(*now, status_) || now->st_ctim.tv_sec != status_.st_ctim.tv_sec ||
         now->st_ctim.tv_nsec != status_.st_ctim.tv_nsec) {
       return -1;  // another folder, or this one changed (a new folder may reuse an inode number)
     }
@@ -266,13 +266,16 @@ thread_local KeptFolder t_kept;
 
 bool LocateForRead(const std::string& path, Place* place, bool* borrowed) {
   *borrowed = false;
-  const std::string folder = FolderOf(path);
+  // The folder's part of the path as FolderOf gives it, without a copy of it on this common path.
+  const size_t slash = path.rfind('/');
+  const std::string_view folder = slash == std::string::npos ? std::string_view(".")
+                                  : slash == 0               ? std::string_view("/")
+                                               : std::string_view(path).substr(0, slash);
   struct stat now;
   const int kept = t_kept.Lend(folder, &now);
   if (kept >= 0) {
     place->folder = kept;
     place->name = BaseOf(path);
-    place->path = path;
     place->shared = FolderIsShared(now);
     place->named_known = false;
     // Where the name is not plainly a file in a folder nobody else may write (a link, a shared
@@ -292,7 +295,8 @@ bool LocateForRead(const std::string& path, Place* place, bool* borrowed) {
   }
   if (!LocateFile(path, place, false)) return false;
   // A file straight in the folder its path names is what the next read most likely asks for.
-  if (place->named_known && place->path == path && t_kept.Keep(folder, place->folder)) {
+  if (place->named_known && place->path == path &&
+      t_kept.Keep(std::string(folder), place->folder)) {
     *borrowed = true;
   }
   return true;
