@@ -15,9 +15,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -459,6 +461,35 @@ TEST_F(SharedFolderAttackDrill, ChangeRunNamesAFileAnotherProgramHoldsLocked) {
                            kErrPathFileAccess,
                            std::u16string(texts::kWriteRefusedDescription) + u"sysdat.ini")});
   EXPECT_EQ(ReadFileBytes(app / "system" / "sysdat.ini"), kOwn);
+}
+
+// Where /proc is not mounted a shared folder's file is opened again by name, without blocking, and
+// checked from its descriptor (the weaker case the contract names): reads and writes still work,
+// and a fifo there is still refused. Run in a child with its own mounts and an empty /proc.
+TEST_F(SharedFolderAttackDrill, SharedFolderWorksWithoutProc) {
+  NewRow("noproc");
+  const fs::path file = shared_ / "sysdat.ini", fifo = shared_ / "fifo.ini";
+  File(file, kOwn, 0644, attacker_);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+      _exit(77);
+    }
+    if (access("/proc/self/fd", F_OK) == 0) _exit(78);
+    const bool wrote = Write(file, "1.10") == 1;
+    const bool read = Read(file) == "1.10";
+    const bool fifo_refused = Write(fifo) == 0 && Read(fifo) == "default";
+    _exit(wrote && read && fifo_refused ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot make a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "78: /proc still there; 1: a read or write failed";
+  EXPECT_EQ(ReadTaxKeys(file).excise, "1.10");
 }
 
 // Why a write gave 0, one case a row (WriteReport::error, which the change run's box is chosen
