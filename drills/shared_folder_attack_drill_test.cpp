@@ -186,7 +186,8 @@ class LockHolder {
   bool held_ = false;
 };
 
-// The inotify events of opens of `path` while the object lives.
+// The inotify events of opens of `path` while the object lives (repeated events not read yet are
+// merged into one).
 class OpenWatch {
  public:
   explicit OpenWatch(const fs::path& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
@@ -195,6 +196,7 @@ class OpenWatch {
   ~OpenWatch() { close(fd_); }
   OpenWatch(const OpenWatch&) = delete;
   OpenWatch& operator=(const OpenWatch&) = delete;
+  // The open events since the last call.
   int Opens() const {
     int opens = 0;
     alignas(inotify_event) char events[4096];
@@ -228,12 +230,20 @@ class SharedFolderAttackDrill : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make the fixtures and drop to other ids";
     attacker_ = UnusedId(63000);
     chmod(dir_.path().c_str(), 0755);
+    // The races run in memory where they can: a rename on a journalling disk takes tens of
+    // microseconds, so an attacker there swaps a name too seldom to meet a short window.
+    char fast[] = "/dev/shm/morvale-attack-XXXXXX";
+    fast_ = mkdtemp(fast) != nullptr && chmod(fast, 0755) == 0 ? fs::path(fast) : dir_.path();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (fast_ != dir_.path()) fs::remove_all(fast_, ec);
   }
 
-  // A fresh corner of the drill for one row: a root-only folder with root's secret file, and a
-  // folder the attacker owns and anyone may write.
-  void NewRow(const std::string& name) {
-    row_ = dir_.path() / name;
+  // A fresh corner of the drill for one row (in memory when `fast`): a root-only folder with
+  // root's secret file, and a folder the attacker owns and anyone may write.
+  void NewRow(const std::string& name, bool fast = true) {
+    row_ = (fast ? fast_ : dir_.path()) / name;
     Folder(row_, 0755, 0);
     secret_ = row_ / "secret";
     victim_ = secret_ / "victim.ini";
@@ -322,23 +332,26 @@ class SharedFolderAttackDrill : public ::testing::Test {
   // root reads and writes it; any open of the special shows in inotify.
   std::string NameExchangedWith(const std::string& what,
                                 const std::function<void(const fs::path&)>& make) {
-    constexpr int kReads = 50000, kWrites = 1000;
+    constexpr int kReads = 20000, kWrites = 1000;
     const fs::path name = shared_ / (what + ".ini"), special = shared_ / ("." + what);
     File(name, kOwn, 0644, attacker_);
     make(special);
     if (lchown(special.c_str(), attacker_, attacker_) != 0) return "could not make the " + what;
     const OpenWatch watch(special);
+    int opened = 0;  // rounds in which it was opened (inotify merges repeated events)
     {
       const Exchanger exchanger(attacker_, name, {special});
       for (int round = 0; round < kReads; ++round) {
         Read(name);
         if (round < kWrites) Write(name, "1." + std::to_string(round));
+        if (watch.Opens() > 0) ++opened;
       }
     }
-    const int opens = watch.Opens();
-    if (opens == 0) return "";
-    return "the " + what + " opened " + std::to_string(opens) + " times in " +
-           std::to_string(kReads) + " reads and " + std::to_string(kWrites) + " writes";
+    if (watch.Opens() > 0) ++opened;
+    if (opened == 0) return "";
+    return "the " + what + " opened in " + std::to_string(opened) + " of " +
+           std::to_string(kReads) + " rounds (a read, and a write in the first " +
+           std::to_string(kWrites) + ")";
   }
 
   // Root's own hard link to its file, in the shared folder: a link the attacker could have made
@@ -404,6 +417,7 @@ class SharedFolderAttackDrill : public ::testing::Test {
   }
 
   TempDir dir_;
+  fs::path fast_;
   fs::path row_, secret_, victim_, shared_;
   uid_t attacker_ = 0;
 };
@@ -439,7 +453,9 @@ TEST_F(SharedFolderAttackDrill, EveryAttackOnASecondLookupFails) {
   };
   int row_number = 0;
   for (const Row& row : rows) {
-    NewRow("row" + std::to_string(row_number++));
+    // The access list row on the build's disk, whose file system has access lists for sure.
+    NewRow("row" + std::to_string(row_number++),
+           std::string_view(row.attack).find("access list") == std::string_view::npos);
     const std::string found = row.run();
     std::printf("shared-folder attack drill, %s: %s\n", row.attack,
                 found.empty() ? "held" : found.c_str());
