@@ -254,8 +254,9 @@ class RealIniFileOps : public IniFileOps {
   bool Locate(const std::string& path, Place* place) override { return LocateFile(path, place); }
 
   void Release(Place* place) override {
+    if (place->file >= 0) close(place->file);
     if (place->folder >= 0) close(place->folder);
-    place->folder = -1;
+    place->file = place->folder = -1;
   }
 
   ReadResult ReadPlaced(const Place& place, FileBytes* bytes, struct stat* status,
@@ -462,6 +463,7 @@ class RealIniFileOps : public IniFileOps {
     const ReadResult result = Read(place, bytes, status, attributes, chunk, enough,
                                    place.named_known ? &place.named : nullptr);
     const int error = errno;
+    if (place.file >= 0) close(place.file);
     if (!borrowed) close(place.folder);
     errno = error;
     return result;

@@ -61,6 +61,9 @@ struct Place {
   // right after Locate checks before its open, instead of taking it again.
   bool named_known = false;
   struct stat named = {};
+  // For a read in a shared folder: the name's O_PATH descriptor whose status `named` is, which the
+  // read reopens (closed by the read).
+  int file = -1;
 };
 
 // True when a user other than this process's effective user (and root) may write the folder whose

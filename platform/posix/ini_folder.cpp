@@ -151,6 +151,7 @@ int OpenFolder(int base, const std::string& path) {
 }
 
 bool LocateFile(const std::string& path, Place* place, bool readable) {
+  place->file = -1;
   std::string folder = FolderOf(path);
   place->name = BaseOf(path);
   int links = 0;
@@ -191,7 +192,13 @@ bool LocateFile(const std::string& path, Place* place, bool readable) {
       return fail();
     }
     if (!S_ISLNK(st.st_mode)) {
-      close(link);
+      if (readable) {
+        close(link);
+      } else {  // a read reopens this very descriptor
+        place->file = link;
+        place->named = st;
+        place->named_known = true;
+      }
       return true;
     }
     if (++links > kMaxLinks || !ReadLink(link, st, &target)) {
@@ -273,16 +280,26 @@ bool LocateForRead(const std::string& path, Place* place, bool* borrowed) {
                                                : std::string_view(path).substr(0, slash);
   struct stat now;
   const int kept = t_kept.Lend(folder, &now);
+  place->file = -1;
   if (kept >= 0) {
     place->folder = kept;
     place->name = BaseOf(path);
     place->shared = FolderIsShared(now);
     place->named_known = false;
-    // Where the name is not plainly a file in a folder nobody else may write (a link, a shared
-    // folder, an error), the whole lookup is made afresh.
-    if (!place->shared && !place->name.empty() && place->name != "." && place->name != "..") {
-      if (fstatat(kept, place->name.c_str(), &place->named, AT_SYMLINK_NOFOLLOW) == 0 &&
-          !S_ISLNK(place->named.st_mode)) {
+    // Where the name is a link or cannot be looked at, the whole lookup is made afresh. In a
+    // shared folder the name's status comes from its O_PATH descriptor, which the read reopens.
+    if (!place->name.empty() && place->name != "." && place->name != "..") {
+      if (place->shared) {
+        const int file = openat(kept, place->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (file >= 0 && fstat(file, &place->named) == 0 && !S_ISLNK(place->named.st_mode)) {
+          place->file = file;
+          place->named_known = true;
+          *borrowed = true;
+          return true;
+        }
+        if (file >= 0) close(file);
+      } else if (fstatat(kept, place->name.c_str(), &place->named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 !S_ISLNK(place->named.st_mode)) {
         place->named_known = true;
         *borrowed = true;
         return true;
@@ -337,10 +354,14 @@ int OpenRegular(const Place& place, int flags, const struct stat* expected, stru
     // Anyone may swap the name: the file is opened O_PATH (which opens no device, fifo or folder
     // for reading or writing), judged from that descriptor, and only a regular file reopened
     // through it, which cannot be swapped.
-    const int path_fd = openat(place.folder, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const bool given = known != nullptr && place.file >= 0;  // Locate's, the caller's to close
+    const int path_fd =
+        given ? place.file
+              : openat(place.folder, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (path_fd < 0) return -1;
-    if (fstat(path_fd, &named) != 0 || refuse_type(named)) {
-      CloseKeepingErrno(path_fd);
+    if (given) named = *known;
+    if ((!given && fstat(path_fd, &named) != 0) || refuse_type(named)) {
+      if (!given) CloseKeepingErrno(path_fd);
       return -1;
     }
     char proc[32];
@@ -350,7 +371,7 @@ int OpenRegular(const Place& place, int flags, const struct stat* expected, stru
       // No /proc: the name opened again, without blocking, and checked below (the weaker case).
       fd = openat(place.folder, place.name.c_str(), open_flags);
     }
-    CloseKeepingErrno(path_fd);
+    if (!given) CloseKeepingErrno(path_fd);
   }
   if (fd < 0) return -1;
   if (known != nullptr && !place.shared) {
