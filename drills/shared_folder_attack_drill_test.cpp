@@ -7,6 +7,7 @@
 //  folder;
 //  - the name exchanged with a fifo, a folder or a device (inotify sees any open of it);
 //  - a hard link root made to its own file, in the shared folder;
+//  - hundreds of large attributes on a small file: the write's memory stays bounded;
 //  - a new file in a folder with a default access list (the named user must keep write);
 //  - another user's file named as a stale temporary file, in a sticky folder;
 //  - a lock another program holds on the file (flock, a POSIX record lock, an open file
@@ -21,6 +22,7 @@
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -398,6 +400,59 @@ class SharedFolderAttackDrill : public ::testing::Test {
     return "";
   }
 
+  // A small file carrying hundreds of large attributes (in memory, /dev/shm, where tmpfs holds
+  // them): a write's peak memory must stay near a plain write's, whatever the attributes hold.
+  std::string ManyLargeAttributes() {
+    constexpr size_t kCount = 400;  // 25 MiB of values on a 41-byte file
+    constexpr long kMarginKiB = 8 << 10;
+    const std::string value(size_t{64} << 10, 'a');
+    const fs::path plain = row_ / "plain.ini", heavy = row_ / "heavy.ini";
+    File(plain, kOwn, 0644, 0);
+    File(heavy, kOwn, 0644, 0);
+    for (size_t i = 0; i < kCount; ++i) {
+      const std::string name = "user.a" + std::to_string(i);
+      if (setxattr(heavy.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+        return "";  // no such attributes here: nothing for a write to hold
+      }
+    }
+    const auto peak_kib = [](const fs::path& file) {
+      int fds[2];
+      if (pipe(fds) != 0) return -1L;
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const long result = Write(file) == 1 ? 0 : -1;
+        struct rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peak = result == 0 ? usage.ru_maxrss : -1;
+        _exit(write(fds[1], &peak, sizeof(peak)) == sizeof(peak) ? 0 : 1);
+      }
+      close(fds[1]);
+      long peak = -1;
+      if (read(fds[0], &peak, sizeof(peak)) != sizeof(peak)) peak = -1;
+      close(fds[0]);
+      waitpid(pid, nullptr, 0);
+      return peak;
+    };
+    const long base = peak_kib(plain), heavy_peak = peak_kib(heavy);
+    if (base < 0 || heavy_peak < 0) return "a write gave 0";
+    for (size_t i = 0; i < kCount; ++i) {
+      const std::string name = "user.a" + std::to_string(i);
+      std::string back(value.size(), '\0');
+      if (getxattr(heavy.c_str(), name.c_str(), back.data(), back.size()) !=
+              static_cast<ssize_t>(value.size()) ||
+          back != value) {
+        return "attribute " + name + " lost";
+      }
+    }
+    std::printf(
+        "shared-folder attack drill, large attributes: a plain write's peak %ld KiB, "
+        "with %zu attributes of 64 KiB %ld KiB\n",
+        base, kCount, heavy_peak);
+    if (heavy_peak - base <= kMarginKiB) return "";
+    return "the write took " + std::to_string((heavy_peak - base) >> 10) +
+           " MiB more than a plain write";
+  }
+
   // Another program holds a lock of `kind` on the file itself.
   std::string FileLockedByAnotherProgram(const std::string& kind) {
     const fs::path folder = row_ / ("locked_" + kind);
@@ -444,6 +499,7 @@ TEST_F(SharedFolderAttackDrill, EveryAttackOnASecondLookupFails) {
              "device", [](const fs::path& p) { mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); });
        }},
       {"hard link to root's file", [&] { return HardLinkToRootsFile(); }},
+      {"hundreds of large attributes", [&] { return ManyLargeAttributes(); }},
       {"new file under a default access list", [&] { return NewFileUnderADefaultAcl(); }},
       {"another user's file named as a temporary", [&] { return OthersFileNamedAsATemporary(); }},
       {"file held by flock", [&] { return FileLockedByAnotherProgram("flock"); }},
