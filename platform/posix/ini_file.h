@@ -55,7 +55,8 @@
 // temporary file, the clean-up, the rename and the folder's flush all go through that descriptor,
 // so a folder swapped after it was opened is simply not the folder written. A read keeps its
 // thread's last folder open and, for the next read there, checks that the path still names it,
-// unchanged (device, inode, change time), instead of opening it again.
+// unchanged (device, inode, change time), instead of opening it again (so a program using the
+// engine must not close descriptors it did not open, as a child about to exec may).
 //
 // In a folder that other users may write (a shared installation folder: its owner is another
 // user than the writer and root, or its group or others may write it; an access list's named
