@@ -25,7 +25,8 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 
 constexpr const char* kTraced =
-    "open,openat,write,pwrite64,ftruncate,fallocate,fsync,fdatasync,rename,renameat,renameat2,"
+    "open,openat,openat2,write,pwrite64,ftruncate,fallocate,fsync,fdatasync,rename,renameat,"
+    "renameat2,"
     "link,linkat,unlink,unlinkat,close,flock";
 
 // True when the engine reads `bytes` as a system file with its tax keys.

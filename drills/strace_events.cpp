@@ -1,6 +1,7 @@
 #include "drills/strace_events.h"
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "testing/hex.h"
@@ -102,6 +103,16 @@ std::optional<Call> ParseLine(std::string_view line) {
 
 Recording ParseRecording(std::string_view text) {
   Recording rec;
+  // The path each open descriptor was opened by, so that a name given relative to a folder's
+  // descriptor (openat, renameat, unlinkat) is known by its whole path.
+  std::map<int, std::string> opened;
+  const auto resolve = [&](std::string_view dir_arg, const std::string& name) {
+    if (name.starts_with('/') || dir_arg.starts_with("AT_FDCWD")) return name;
+    const auto it = opened.find(static_cast<int>(Number(dir_arg)));
+    if (it == opened.end()) return name;
+    if (name == "." || name.empty()) return it->second;
+    return it->second + "/" + name;
+  };
   size_t number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -123,14 +134,15 @@ Recording ParseRecording(std::string_view text) {
         rec.error = "line " + std::to_string(number) + ": a string was cut short";
     };
     const std::string_view name = call->name;
-    if (name == "open" || name == "openat") {
+    if (name == "open" || name == "openat" || name == "openat2") {
       const size_t p = name == "open" ? 0 : 1;
       const auto path = path_arg(p);
       if (!path || a.size() <= p + 1) continue;
-      const std::string_view flags = a[p + 1];
+      const std::string_view flags = a[p + 1];  // openat2: the open_how, flags among its fields
       e.sys = Sys::kOpen;
-      e.path = *path;
+      e.path = p == 0 ? *path : resolve(a[0], *path);
       e.fd = static_cast<int>(call->result);
+      opened[e.fd] = e.path;
       e.create = flags.find("O_CREAT") != std::string_view::npos;
       e.truncate = flags.find("O_TRUNC") != std::string_view::npos;
       e.directory = flags.find("O_DIRECTORY") != std::string_view::npos;
@@ -166,6 +178,7 @@ Recording ParseRecording(std::string_view text) {
     } else if (name == "close") {
       e.sys = Sys::kClose;
       e.fd = static_cast<int>(Number(a[0]));
+      opened.erase(e.fd);
     } else if (name == "flock" && a.size() >= 2) {
       if (a[1].find("LOCK_EX") == std::string_view::npos) continue;
       e.sys = Sys::kLock;
@@ -176,13 +189,13 @@ Recording ParseRecording(std::string_view text) {
       const auto from = path_arg(at ? 1 : 0), to = path_arg(at ? 3 : 1);
       if (!from || !to) continue;
       e.sys = name.starts_with("rename") ? Sys::kRename : Sys::kLink;
-      e.path = *from;
-      e.path2 = *to;
+      e.path = at ? resolve(a[0], *from) : *from;
+      e.path2 = at ? resolve(a[2], *to) : *to;
     } else if (name == "unlink" || name == "unlinkat") {
       const auto path = path_arg(name == "unlink" ? 0 : 1);
       if (!path) continue;
       e.sys = Sys::kUnlink;
-      e.path = *path;
+      e.path = name == "unlink" ? *path : resolve(a[0], *path);
     } else {
       continue;
     }

@@ -54,15 +54,26 @@ class MemoryFileOps : public ini::IniFileOps {
     }
     return result;
   }
-  bool ResolveLinks(const std::string& path, std::string* target) override {
-    *target = path;
+  // The one file, in a folder no other user may write.
+  bool Locate(const std::string& path, ini::Place* place) override {
+    place->folder = kFolder;
+    place->name = ini::BaseOf(path);
+    place->path = path;
+    place->shared = false;
     return true;
   }
-  int CreateTemporary(const std::string& folder, const std::string& base,
-                      std::string* path) override {
-    *path = folder + "/." + base + ".memory";
+  void Release(ini::Place* place) override { place->folder = -1; }
+  ini::ReadResult ReadPlaced(const ini::Place& place, ini::FileBytes* bytes, struct stat* status,
+                             ini::Attributes* attributes) override {
+    return ReadWholeFileBytes(place.path, bytes, status, attributes);
+  }
+  bool WaitUnlocked(const ini::Place&, const struct stat&, std::chrono::milliseconds) override {
+    return true;
+  }
+  int CreateTemporary(const ini::Place& place, mode_t mode, std::string* name) override {
+    *name = "." + place.name + ".memory";
     temporary_.clear();
-    temporary_mode_ = 0600;  // as mkstemp makes it
+    temporary_mode_ = mode & ~kUmask;  // as a creation with that mode makes it
     return kDescriptor;
   }
   bool Write(int fd, std::string_view bytes) override {
@@ -76,35 +87,38 @@ class MemoryFileOps : public ini::IniFileOps {
   }
   // One writer, no attributes, the process's own file: a replacement keeps everything, and the
   // steps of a write in place are never taken (they refuse, so that taking one shows as a 0).
-  int LockFolder(const std::string&, std::chrono::milliseconds) override { return kLock; }
-  void Unlock(int) override {}
-  void RemoveStaleTemporaries(const std::string&, const std::string&) override {}
-  bool StillNames(const std::string&, const struct stat*) override { return true; }
+  bool LockFolder(const ini::Place& place, std::chrono::milliseconds) override {
+    return place.folder == kFolder;
+  }
+  void Unlock(const ini::Place&) override {}
+  void RemoveStaleTemporaries(const ini::Place&) override {}
+  bool StillNames(const ini::Place&, const struct stat*) override { return true; }
   bool ChangeOwner(int fd, uid_t, gid_t) override { return fd == kDescriptor; }
   bool CopyAttributes(int fd, const ini::Attributes&) override { return fd == kDescriptor; }
-  int OpenExisting(const std::string&, const struct stat&) override { return -1; }
+  int OpenExisting(const ini::Place&, const struct stat&) override { return -1; }
   bool Allocate(int, off_t, off_t) override { return false; }
   bool WriteAt(int, off_t, std::string_view) override { return false; }
   bool Truncate(int, off_t) override { return false; }
   bool SyncData(int) override { return false; }
   bool Sync(int fd) override { return fd == kDescriptor; }
   bool Close(int fd) override { return fd == kDescriptor; }
-  bool Rename(const std::string&, const std::string&) override {
+  bool Rename(const ini::Place&, const std::string&) override {
     bytes_ = std::move(temporary_);
     mode_ = temporary_mode_;
     exists_ = true;
     ++replacements_;
     return true;
   }
-  bool SyncFolder(const std::string&) override { return true; }
-  bool Remove(const std::string&) override { return true; }
+  bool SyncFolder(const ini::Place&) override { return true; }
+  bool Remove(const ini::Place&, const std::string&) override { return true; }
   // Read-only comes from the permission bits alone.
-  bool MayWrite(const std::string&) override { return true; }
+  bool MayWrite(const ini::Place&) override { return true; }
 
  private:
   static constexpr size_t kChunk = 5;          // bytes a chunked read takes at a time
   static constexpr int kDescriptor = 1 << 20;  // never a real descriptor
-  static constexpr int kLock = kDescriptor + 1;
+  static constexpr int kFolder = kDescriptor + 1;
+  static constexpr mode_t kUmask = 022;  // the umask a new file's mode meets
 
   std::string bytes_;
   bool exists_;

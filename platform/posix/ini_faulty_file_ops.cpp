@@ -12,6 +12,8 @@ const char* StepName(Step step) {
       return "read of the old file";
     case Step::kReadAttributes:
       return "read of the attributes";
+    case Step::kFileLock:
+      return "test of the file's locks";
     case Step::kCreateTemporary:
       return "open of the temporary file";
     case Step::kWrite:
@@ -78,19 +80,35 @@ ReadResult FaultyFileOps::ReadWholeFileBytes(const std::string& path, FileBytes*
   return result;
 }
 
-bool FaultyFileOps::ResolveLinks(const std::string& path, std::string* target) {
-  return !Fails(Step::kResolveLinks, path) && real_.ResolveLinks(path, target);
+bool FaultyFileOps::Locate(const std::string& path, Place* place) {
+  return !Fails(Step::kResolveLinks, path) && real_.Locate(path, place);
 }
 
-int FaultyFileOps::LockFolder(const std::string& folder, std::chrono::milliseconds wait) {
-  if (Fails(Step::kLock, folder)) return -1;
-  return real_.LockFolder(folder, wait);
+ReadResult FaultyFileOps::ReadPlaced(const Place& place, FileBytes* bytes, struct stat* status,
+                                     Attributes* attributes) {
+  if (Fails(Step::kReadOld, place.path)) return ReadResult::kRefused;
+  const ReadResult result = real_.ReadPlaced(place, bytes, status, attributes);
+  if (result == ReadResult::kOk && attributes != nullptr &&
+      Fails(Step::kReadAttributes, place.path)) {
+    *attributes = {};
+    attributes->listed = false;
+  }
+  return result;
 }
 
-int FaultyFileOps::CreateTemporary(const std::string& folder, const std::string& base,
-                                   std::string* path) {
-  if (Fails(Step::kCreateTemporary, folder)) return -1;
-  return real_.CreateTemporary(folder, base, path);
+bool FaultyFileOps::LockFolder(const Place& place, std::chrono::milliseconds wait) {
+  if (Fails(Step::kLock, FolderOf(place.path))) return false;
+  return real_.LockFolder(place, wait);
+}
+
+bool FaultyFileOps::WaitUnlocked(const Place& place, const struct stat& expected,
+                                 std::chrono::milliseconds wait) {
+  return !Fails(Step::kFileLock, place.path) && real_.WaitUnlocked(place, expected, wait);
+}
+
+int FaultyFileOps::CreateTemporary(const Place& place, mode_t mode, std::string* name) {
+  if (Fails(Step::kCreateTemporary, FolderOf(place.path))) return -1;
+  return real_.CreateTemporary(place, mode, name);
 }
 
 bool FaultyFileOps::Write(int fd, std::string_view bytes) {
@@ -123,25 +141,26 @@ bool FaultyFileOps::Close(int fd) {
   return !fails && closed;
 }
 
-bool FaultyFileOps::StillNames(const std::string& path, const struct stat* expected) {
-  return !Fails(Step::kCheckName, path) && real_.StillNames(path, expected);
+bool FaultyFileOps::StillNames(const Place& place, const struct stat* expected) {
+  return !Fails(Step::kCheckName, place.path) && real_.StillNames(place, expected);
 }
 
-bool FaultyFileOps::Rename(const std::string& from, const std::string& to) {
-  return !Fails(Step::kRename, to) && real_.Rename(from, to);
+bool FaultyFileOps::Rename(const Place& place, const std::string& from) {
+  return !Fails(Step::kRename, place.path) && real_.Rename(place, from);
 }
 
-bool FaultyFileOps::SyncFolder(const std::string& folder) {
-  return !Fails(Step::kSyncFolder, folder) && real_.SyncFolder(folder);
+bool FaultyFileOps::SyncFolder(const Place& place) {
+  return !Fails(Step::kSyncFolder, FolderOf(place.path)) && real_.SyncFolder(place);
 }
 
-bool FaultyFileOps::Remove(const std::string& path) {
-  return !Fails(Step::kRemove, path) && real_.Remove(path);
+bool FaultyFileOps::Remove(const Place& place, const std::string& name) {
+  const std::string path = FolderOf(place.path) + "/" + name;
+  return !Fails(Step::kRemove, path) && real_.Remove(place, name);
 }
 
-int FaultyFileOps::OpenExisting(const std::string& path, const struct stat& expected) {
-  if (Fails(Step::kOpenExisting, path)) return -1;
-  return real_.OpenExisting(path, expected);
+int FaultyFileOps::OpenExisting(const Place& place, const struct stat& expected) {
+  if (Fails(Step::kOpenExisting, place.path)) return -1;
+  return real_.OpenExisting(place, expected);
 }
 
 bool FaultyFileOps::Allocate(int fd, off_t offset, off_t length) {

@@ -20,10 +20,11 @@ namespace morvale::ini {
 
 // The steps of IniFileOps, in the order a write takes them.
 enum class Step {
-  kResolveLinks,
+  kResolveLinks,  // Locate: the folder opened, the links followed
   kLock,
-  kReadOld,  // ReadWholeFileBytes: the read of the file being changed
+  kReadOld,  // ReadPlaced: the read of the file being changed
   kReadAttributes,
+  kFileLock,  // WaitUnlocked: no other program holds a lock on the file
   kCreateTemporary,
   kWrite,
   kChangeOwner,
@@ -78,33 +79,35 @@ class FaultyFileOps : public IniFileOps {
   // The attributes, read with the bytes, fail as their own step (kReadAttributes).
   ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes, struct stat* status,
                                 Attributes* attributes) override;
-  bool ResolveLinks(const std::string& path, std::string* target) override;
-  int LockFolder(const std::string& folder, std::chrono::milliseconds wait) override;
-  void Unlock(int lock) override { real_.Unlock(lock); }
+  bool Locate(const std::string& path, Place* place) override;
+  void Release(Place* place) override { real_.Release(place); }
+  ReadResult ReadPlaced(const Place& place, FileBytes* bytes, struct stat* status,
+                        Attributes* attributes) override;
+  bool LockFolder(const Place& place, std::chrono::milliseconds wait) override;
+  void Unlock(const Place& place) override { real_.Unlock(place); }
+  bool WaitUnlocked(const Place& place, const struct stat& expected,
+                    std::chrono::milliseconds wait) override;
   // Forwarded, never failed or recorded: its failures are ignored by the write.
-  void RemoveStaleTemporaries(const std::string& folder, const std::string& base) override {
-    real_.RemoveStaleTemporaries(folder, base);
-  }
-  int CreateTemporary(const std::string& folder, const std::string& base,
-                      std::string* path) override;
+  void RemoveStaleTemporaries(const Place& place) override { real_.RemoveStaleTemporaries(place); }
+  int CreateTemporary(const Place& place, mode_t mode, std::string* name) override;
   bool Write(int fd, std::string_view bytes) override;
   bool ChangeOwner(int fd, uid_t uid, gid_t gid) override;
   bool CopyAttributes(int fd, const Attributes& attributes) override;
   bool CopyPermissions(int fd, mode_t mode) override;
   bool Sync(int fd) override;
   bool Close(int fd) override;
-  bool StillNames(const std::string& path, const struct stat* expected) override;
-  bool Rename(const std::string& from, const std::string& to) override;
-  bool SyncFolder(const std::string& folder) override;
-  bool Remove(const std::string& path) override;
-  int OpenExisting(const std::string& path, const struct stat& expected) override;
+  bool StillNames(const Place& place, const struct stat* expected) override;
+  bool Rename(const Place& place, const std::string& from) override;
+  bool SyncFolder(const Place& place) override;
+  bool Remove(const Place& place, const std::string& name) override;
+  int OpenExisting(const Place& place, const struct stat& expected) override;
   bool Allocate(int fd, off_t offset, off_t length) override;
   bool WriteAt(int fd, off_t offset, std::string_view bytes) override;
   bool Truncate(int fd, off_t length) override;
   bool SyncData(int fd) override;
   // Forwarded, never failed or recorded: a write refused here is the read-only case, which the
   // file layer's tests make with real permission bits.
-  bool MayWrite(const std::string& path) override { return real_.MayWrite(path); }
+  bool MayWrite(const Place& place) override { return real_.MayWrite(place); }
 
  private:
   // Records the call; true (with errno set to the chosen error) when it is to fail.

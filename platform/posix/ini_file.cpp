@@ -21,55 +21,57 @@ namespace morvale::ini {
 
 namespace {
 
-// The process's umask, read without changing it.
-mode_t CurrentUmask() {
-  if (FILE* f = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof(line), f) != nullptr) {
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    }
-    std::fclose(f);
-    if (found) return static_cast<mode_t>(mask);
-  }
-  const mode_t mask = umask(022);
-  umask(mask);
-  return mask;
-}
-
 // A file without any write permission bit is read-only,
 // as the read-only attribute is on Windows, also for root (whom POSIX would let write it).
-bool IsReadOnly(IniFileOps& ops, const std::string& path, const struct stat& status) {
+bool IsReadOnly(IniFileOps& ops, const Place& place, const struct stat& status) {
   if ((status.st_mode & 0222) == 0) return true;
-  return !ops.MayWrite(path);
+  return !ops.MayWrite(place);
 }
+
+// Holds what Locate opened for the life of the object.
+class Located {
+ public:
+  explicit Located(IniFileOps& ops) : ops_(ops) {}
+  ~Located() {
+    if (place_.folder >= 0) ops_.Release(&place_);
+  }
+  Located(const Located&) = delete;
+  Located& operator=(const Located&) = delete;
+
+  bool Locate(const std::string& path) { return ops_.Locate(path, &place_); }
+  const Place& place() const { return place_; }
+
+ private:
+  IniFileOps& ops_;
+  Place place_;
+};
 
 // Holds the writers' lock of a folder for the life of the object.
 class FolderLock {
  public:
-  FolderLock(IniFileOps& ops, const std::string& folder)
-      : ops_(ops), fd_(ops.LockFolder(folder, kWriterLockWait)), error_(fd_ < 0 ? errno : 0) {}
+  FolderLock(IniFileOps& ops, const Place& place)
+      : ops_(ops),
+        place_(place),
+        held_(ops.LockFolder(place, kWriterLockWait)),
+        error_(held_ ? 0 : errno) {}
   ~FolderLock() {
-    if (fd_ >= 0) ops_.Unlock(fd_);
+    if (held_) ops_.Unlock(place_);
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  // True when the write may go on: the lock is held, or the folder is missing or cannot be
-  // opened (the write then fails, or is made unserialised by a process that may write there but
-  // not list the folder).
-  bool usable() const {
-    return fd_ >= 0 || error_ == ENOENT || error_ == ENOTDIR || error_ == EACCES;
-  }
+  // True when the write may go on: the lock is held, or the folder cannot be read (the write is
+  // then made unserialised by a process that may write there but not list the folder).
+  bool usable() const { return held_ || error_ == EACCES; }
   // True when the lock is held: no other writer of ours is writing in the folder.
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return held_; }
   // Why the lock was not had (an errno value), 0 when it is held.
   int error() const { return error_; }
 
  private:
   IniFileOps& ops_;
-  int fd_;
+  const Place& place_;
+  bool held_;
   int error_;
 };
 
@@ -77,7 +79,7 @@ thread_local WriteReport t_report;
 
 // Writes the bytes of `pieces` (in order) over the existing or missing file `target` whose
 // identity is `identity`, by the path ini_file.h describes. Returns 1 when the file holds them.
-int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view old_bytes,
+int32_t WriteFile(IniFileOps& ops, const Place& target, std::string_view old_bytes,
                   const std::vector<std::string_view>& pieces, const Identity& identity) {
   const char* reason = identity.exists ? ReasonToWriteInPlace(identity) : nullptr;
   if (reason == nullptr) {
@@ -95,7 +97,7 @@ int32_t WriteFile(IniFileOps& ops, const std::string& target, std::string_view o
         const bool put_back = identity.exists
                                   ? ReplaceFile(ops, target, {old_bytes}, identity, &ignored,
                                                 false) == WriteOutcome::kWritten
-                                  : ops.Remove(target) && ops.SyncFolder(FolderOf(target));
+                                  : ops.Remove(target, target.name) && ops.SyncFolder(target);
         t_report.double_fault = !put_back;
         return 0;
       }
@@ -194,18 +196,32 @@ int32_t EditIniFile(
     return int32_t{0};
   };
   if (path.empty()) return fail(ENOENT);
-  std::string target;
-  if (!ops.ResolveLinks(path, &target)) return fail(errno);
+  // The folder is opened once and the file's links followed once: every later step goes through
+  // that one descriptor, so that a folder or name swapped meanwhile is not the one written.
+  Located located(ops);
+  if (!located.Locate(path)) {
+    const int error = errno;
+    if (error != ENOENT && error != ENOTDIR) return fail(error);
+    // A missing folder holds no file: an edit that changes nothing there still gives 1.
+    return LeavesTextAsItIs({}, make_edit({}, nullptr)) ? 1 : fail(error);
+  }
+  const Place& target = located.place();
   // Held from the read to the last flush, so that no other writer's read falls between them.
-  const FolderLock lock(ops, FolderOf(target));
+  const FolderLock lock(ops, target);
   if (!lock.usable()) return fail(lock.error());
   // With the lock held no other writer of ours is between its temporary file and its rename:
   // any temporary file of this file's is what a killed writer or a power cut left.
-  if (lock.held()) ops.RemoveStaleTemporaries(FolderOf(target), BaseOf(target));
+  if (lock.held()) ops.RemoveStaleTemporaries(target);
   Attributes attributes;
-  IniFile file = LoadIniFile(ops, target, &attributes);
-  const bool exists = file.state == ReadResult::kOk;
+  IniFile file;
+  file.state = ops.ReadPlaced(target, &file.bytes, &file.status, &attributes);
   if (file.state == ReadResult::kRefused) return fail(errno);
+  file = LoadedIniFile(std::move(file));
+  const bool exists = file.state == ReadResult::kOk;
+  // Where another user may write the folder, a file with more than one name may be a hard link
+  // that user made to a file of the writer's elsewhere (what protected_hardlinks refuses to
+  // make): it is not written, as another user's symbolic link is not followed.
+  if (exists && target.shared && file.status.st_nlink > 1) return fail(EPERM);
   if (exists && IsReadOnly(ops, target, file.status)) return fail(EACCES);
 
   Edit edit = make_edit(file.text(), file.names());
@@ -243,8 +259,11 @@ int32_t EditIniFile(
     // descriptor that read the bytes and the status: all three describe one file.
     if (!attributes.listed) return fail(EIO);
     identity.attributes = std::move(attributes);
+    // A file another program holds locked is left alone, as Windows refuses to write a file
+    // another program holds open without sharing.
+    if (!ops.WaitUnlocked(target, file.status, kWriterLockWait)) return fail(errno);
   } else {
-    identity.mode = static_cast<mode_t>(0666 & ~CurrentUmask());
+    identity.mode = 0666;  // the umask or the folder's default access list then decides
   }
   errno = 0;
   const int32_t written = WriteFile(ops, target, file.bytes.view(), pieces, identity);

@@ -5,13 +5,20 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/ini_folder.h"
 
 namespace morvale::ini {
 
@@ -29,24 +36,19 @@ std::string BaseOf(const std::string& path) {
 
 namespace {
 
-// True when `st` (of a link) is this process's own or root's: the only links the engine follows.
-bool MayFollow(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
-
 // True when `a` and `b` describe the same file.
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The status of the name `path` itself (a link is not followed): the check made before any open.
-bool StatName(const std::string& path, struct stat* st) {
-  return fstatat(AT_FDCWD, path.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The longest file name most Linux file systems take, and what the temporary name adds to the
 // base: "." before it and ".morvale-tmp-XXXXXX" after it.
 constexpr size_t kNameMax = 255;
 constexpr std::string_view kTemporaryTail = ".morvale-tmp-XXXXXX";
+constexpr std::string_view kTemporaryMark = ".morvale-tmp-";
 constexpr size_t kTemporaryExtra = 1 + kTemporaryTail.size();
+constexpr std::string_view kRandomCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // `base` cut so that the temporary name fits in kNameMax bytes, never inside a UTF-8 sequence.
 std::string ShortenedBase(const std::string& base) {
@@ -56,25 +58,39 @@ std::string ShortenedBase(const std::string& base) {
   return base.substr(0, cut);
 }
 
-// True when `name` is one CreateTemporary makes for `base`: the prefix, then the six characters
-// mkostemp draws from letters and digits.
+bool IsRandomCharacter(char c) { return kRandomCharacters.find(c) != std::string_view::npos; }
+
+// True when `name` has the shape of a name CreateTemporary makes, for any base.
+bool IsTemporary(std::string_view name) {
+  if (name.size() < kTemporaryExtra + 1 || name.front() != '.') return false;
+  const std::string_view tail = name.substr(name.size() - 6);
+  return name.substr(name.size() - 6 - kTemporaryMark.size(), kTemporaryMark.size()) ==
+             kTemporaryMark &&
+         std::all_of(tail.begin(), tail.end(), IsRandomCharacter);
+}
+
+// True when `name` is one CreateTemporary makes for `base`: the prefix, then six letters or
+// digits.
 bool IsTemporaryOf(std::string_view name, const std::string& base) {
-  const std::string prefix =
-      "." + ShortenedBase(base) + std::string(kTemporaryTail.substr(0, kTemporaryTail.size() - 6));
-  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
-  return std::all_of(name.end() - 6, name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
+  const std::string prefix = "." + ShortenedBase(base) + std::string(kTemporaryMark);
+  return name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix &&
+         IsTemporary(name);
 }
 
 // The names of the attributes of `fd`, each ending in NUL; false when they cannot be listed
-// (ENOTSUP gives true and none).
-bool ListAttributeNames(int fd, std::string* names) {
+// (ENOTSUP gives true and none). A list longer than `bound` gives true and *over true.
+bool ListAttributeNames(int fd, std::string* names, size_t bound, bool* over) {
+  *over = false;
   for (;;) {
     const ssize_t size = flistxattr(fd, nullptr, 0);
     if (size < 0) {
       names->clear();
       return errno == ENOTSUP;
+    }
+    if (static_cast<size_t>(size) > bound) {
+      names->clear();
+      *over = true;
+      return true;
     }
     names->resize(static_cast<size_t>(size));
     if (size == 0) return true;
@@ -87,22 +103,28 @@ bool ListAttributeNames(int fd, std::string* names) {
   }
 }
 
-// Calls `each` with every name in a list ListAttributeNames made.
+// Calls `each` with every name in a list ListAttributeNames made, until it returns false.
 template <typename Each>
 void ForEachName(const std::string& names, Each each) {
   for (size_t at = 0; at < names.size();) {
     const size_t end = names.find('\0', at);
     const size_t stop = end == std::string::npos ? names.size() : end;
-    if (stop > at) each(names.substr(at, stop - at));
+    if (stop > at && !each(names.substr(at, stop - at))) return;
     at = stop + 1;
   }
 }
 
-// One attribute's value; false with errno when it cannot be read.
-bool ReadAttribute(int fd, const std::string& name, std::string* value) {
+// One attribute's value, when it takes at most `bound` bytes (else *over true); false with errno
+// when it cannot be read.
+bool ReadAttribute(int fd, const std::string& name, std::string* value, size_t bound, bool* over) {
+  *over = false;
   for (;;) {
     const ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
     if (size < 0) return false;
+    if (static_cast<size_t>(size) > bound) {
+      *over = true;
+      return true;
+    }
     value->resize(static_cast<size_t>(size));
     const ssize_t got = fgetxattr(fd, name.c_str(), value->data(), value->size());
     if (got >= 0) {
@@ -113,87 +135,202 @@ bool ReadAttribute(int fd, const std::string& name, std::string* value) {
   }
 }
 
+// Six random letters or digits, for a temporary file's name.
+std::string RandomTail() {
+  unsigned char random[6];
+  if (getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (size_t i = 0; i < sizeof(random); ++i) {
+      random[i] = static_cast<unsigned char>((now >> (8 * i)) ^ getpid());
+    }
+  }
+  std::string tail;
+  for (const unsigned char r : random) tail += kRandomCharacters[r % kRandomCharacters.size()];
+  return tail;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// What this process knows of the temporary files of its user in the folders it wrote in: the
+// names found by the folder's last listing, less those removed since, valid while the folder's
+// change and modification times are the ones taken after this process's last change of it (its
+// writers hold the folder's lock meanwhile, so no writer of ours adds one unseen). A listing per
+// write would make a run of writes in one folder quadratic in its files.
+class TemporaryNames {
+ public:
+  // The temporary names of `base` in the folder `dir` (whose status is `st`), listing the folder
+  // only when its times changed since they were last taken.
+  std::vector<std::string> Of(int dir, const struct stat& st, const std::string& base) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    Folder& folder = FolderFor(st);
+    if (!folder.valid || !SameTime(folder.mtime, st.st_mtim) ||
+        !SameTime(folder.ctime, st.st_ctim)) {
+      List(dir, &folder);
+    }
+    std::vector<std::string> found;
+    for (auto it = folder.names.begin(); it != folder.names.end();) {
+      if (IsTemporaryOf(*it, base)) {
+        found.push_back(*it);
+        it = folder.names.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    Stamp(folder, st);
+    return found;
+  }
+
+  // Takes the folder's times again after this process changed it, holding its writers' lock.
+  void Changed(int dir) {
+    struct stat st;
+    if (fstat(dir, &st) != 0) return;
+    const std::lock_guard<std::mutex> hold(mutex_);
+    const auto it = folders_.find({st.st_dev, st.st_ino});
+    if (it != folders_.end() && it->second.valid) Stamp(it->second, st);
+  }
+
+ private:
+  struct Folder {
+    bool valid = false;
+    struct timespec mtime = {}, ctime = {};
+    std::vector<std::string> names;
+  };
+
+  Folder& FolderFor(const struct stat& st) {
+    if (folders_.size() >= kFolders) folders_.clear();  // a bound; a folder dropped is listed again
+    return folders_[{st.st_dev, st.st_ino}];
+  }
+
+  static void Stamp(Folder& folder, const struct stat& st) {
+    folder.mtime = st.st_mtim;
+    folder.ctime = st.st_ctim;
+  }
+
+  static void List(int dir, Folder* folder) {
+    folder->names.clear();
+    folder->valid = false;
+    const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) {
+      close(fd);
+      return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+      struct stat st;
+      if (IsTemporary(entry->d_name) &&
+          fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == geteuid()) {
+        folder->names.emplace_back(entry->d_name);
+      }
+    }
+    closedir(listing);
+    folder->valid = true;
+  }
+
+  static constexpr size_t kFolders = 256;
+  std::mutex mutex_;
+  std::map<std::pair<dev_t, ino_t>, Folder> folders_;
+};
+
+TemporaryNames& Temporaries() {
+  static TemporaryNames names;
+  return names;
+}
+
 class RealIniFileOps : public IniFileOps {
  public:
   ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes, struct stat* status,
                                 Attributes* attributes) override {
-    return Read(path, bytes, status, attributes, kMaxFileSize + 1, nullptr);
+    return ReadPath(path, bytes, status, attributes, kMaxFileSize + 1, nullptr);
   }
 
   ReadResult ReadFileBytesUntil(const std::string& path, FileBytes* bytes, struct stat* status,
                                 size_t chunk, const Enough& enough) override {
-    return Read(path, bytes, status, nullptr, chunk, &enough);
+    return ReadPath(path, bytes, status, nullptr, chunk, &enough);
   }
 
-  bool ResolveLinks(const std::string& path, std::string* target) override {
-    struct stat named;
-    return ResolveLinks(path, target, &named);
+  bool Locate(const std::string& path, Place* place) override { return LocateFile(path, place); }
+
+  void Release(Place* place) override {
+    if (place->file >= 0) close(place->file);
+    if (place->folder >= 0) close(place->folder);
+    place->file = place->folder = -1;
   }
 
-  // As above, and *named is the status of the name *target (taken without following it), or
-  // st_mode 0 with errno when there is no such name.
-  static bool ResolveLinks(const std::string& path, std::string* target, struct stat* named) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-      struct stat& st = *named;
-      if (!StatName(current, &st)) {
-        if (errno != ENOENT) return false;
-        st.st_mode = 0;
-        *target = current;
-        return true;
-      }
-      if (!S_ISLNK(st.st_mode)) {
-        *target = current;
-        return true;
-      }
-      if (!MayFollow(st)) {
-        errno = EPERM;
-        return false;
-      }
-      char link[PATH_MAX];
-      const ssize_t n = readlink(current.c_str(), link, sizeof(link));
-      if (n <= 0 || n == static_cast<ssize_t>(sizeof(link))) return false;
-      const std::string next(link, static_cast<size_t>(n));
-      current = next.front() == '/' ? next : FolderOf(current).append("/").append(next);
-    }
-    return false;
+  ReadResult ReadPlaced(const Place& place, FileBytes* bytes, struct stat* status,
+                        Attributes* attributes) override {
+    return Read(place, bytes, status, attributes, kMaxFileSize + 1, nullptr);
   }
 
-  int LockFolder(const std::string& folder, std::chrono::milliseconds wait) override {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
+  bool MayWrite(const Place& place) override {
+    return faccessat(place.folder, place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  bool LockFolder(const Place& place, std::chrono::milliseconds wait) override {
     // Polled, not blocking, so that the wait has a bound. The holder of a busy folder releases
     // it only between two of its writes, for a few microseconds: short pauses give a waiter many
     // chances at that gap, so that a steady writer does not starve it.
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+      if (flock(place.folder, LOCK_EX | LOCK_NB) == 0) return true;
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+      if (errno == EBADF) errno = EACCES;  // an O_PATH descriptor: the folder cannot be read
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
   }
 
-  void Unlock(int lock) override { close(lock); }
+  void Unlock(const Place& place) override { flock(place.folder, LOCK_UN); }
 
-  void RemoveStaleTemporaries(const std::string& folder, const std::string& base) override {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    const int dir_fd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
-      // unlinkat removes the name only: a link planted under such a name is never followed.
-      if (IsTemporaryOf(entry->d_name, base)) unlinkat(dir_fd, entry->d_name, 0);
-    }
-    closedir(dir);
-  }
-
-  bool StillNames(const std::string& path, const struct stat* expected) override {
+  bool WaitUnlocked(const Place& place, const struct stat& expected,
+                    std::chrono::milliseconds wait) override {
     struct stat st;
-    if (!StatName(path, &st)) {
+    const int fd = OpenRegular(place, O_RDONLY, &expected, &st);
+    if (fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool free = false;
+    for (;;) {
+      // Record locks of any process or open file description on any byte (F_OFD_GETLK sees the
+      // POSIX ones too), then a whole-file flock, taken and let go at once.
+      struct flock lock = {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const bool record_free = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+      if (record_free && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        free = true;
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(fd);
+    if (!free) errno = EWOULDBLOCK;
+    return free;
+  }
+
+  void RemoveStaleTemporaries(const Place& place) override {
+    struct stat st;
+    if (fstat(place.folder, &st) != 0) return;
+    const std::vector<std::string> stale = Temporaries().Of(place.folder, st, place.name);
+    if (stale.empty()) return;
+    for (const std::string& name : stale) {
+      // Never another user's file, whatever its name; unlinkat removes the name only, so a link
+      // of this user's under such a name is removed, never followed.
+      struct stat named;
+      if (fstatat(place.folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          named.st_uid == geteuid()) {
+        unlinkat(place.folder, name.c_str(), 0);
+      }
+    }
+    Temporaries().Changed(place.folder);
+  }
+
+  bool StillNames(const Place& place, const struct stat* expected) override {
+    struct stat st;
+    if (fstatat(place.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (expected == nullptr && errno == ENOENT) return true;
       return false;
     }
@@ -202,12 +339,19 @@ class RealIniFileOps : public IniFileOps {
     return false;
   }
 
-  int CreateTemporary(const std::string& folder, const std::string& base,
-                      std::string* path) override {
-    std::string pattern = folder + "/." + ShortenedBase(base) + std::string(kTemporaryTail);
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) *path = pattern;
-    return fd;
+  int CreateTemporary(const Place& place, mode_t mode, std::string* name) override {
+    const std::string prefix = "." + ShortenedBase(place.name) + std::string(kTemporaryMark);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = prefix + RandomTail();
+      const int fd = openat(place.folder, candidate.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        *name = std::move(candidate);
+        return fd;
+      }
+      if (errno != EEXIST) return -1;
+    }
+    return -1;
   }
 
   bool Write(int fd, std::string_view bytes) override {
@@ -233,12 +377,14 @@ class RealIniFileOps : public IniFileOps {
 
   bool CopyAttributes(int fd, const Attributes& attributes) override {
     std::string names;
-    if (!ListAttributeNames(fd, &names)) return false;
+    bool over = false;
+    if (!ListAttributeNames(fd, &names, kMaxAttributeBytes, &over) || over) return false;
     bool ok = true;
     ForEachName(names, [&](const std::string& name) {
       const bool kept = std::any_of(attributes.entries.begin(), attributes.entries.end(),
                                     [&](const Attributes::Entry& e) { return e.name == name; });
-      if (ok && !kept && fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) ok = false;
+      if (!kept && fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) ok = false;
+      return ok;
     });
     for (const Attributes::Entry& e : attributes.entries) {
       if (!ok) break;
@@ -253,36 +399,31 @@ class RealIniFileOps : public IniFileOps {
 
   bool Close(int fd) override { return close(fd) == 0; }
 
-  bool Rename(const std::string& from, const std::string& to) override {
-    return rename(from.c_str(), to.c_str()) == 0;
+  bool Rename(const Place& place, const std::string& from) override {
+    return renameat(place.folder, from.c_str(), place.folder, place.name.c_str()) == 0;
   }
 
-  bool SyncFolder(const std::string& folder) override {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-  }
-
-  bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
-
-  int OpenExisting(const std::string& path, const struct stat& expected) override {
-    struct stat named;
-    if (!StatName(path, &named)) return -1;
-    if (!S_ISREG(named.st_mode) || !SameFile(named, expected)) {
-      errno = ESTALE;
-      return -1;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, expected)) {
+  bool SyncFolder(const Place& place) override {
+    if (fsync(place.folder) != 0) {
+      if (errno != EBADF) return false;
+      // An O_PATH descriptor (a folder that cannot be read): opened read-only to be flushed.
+      const int fd = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return false;
+      const bool ok = fsync(fd) == 0;
       close(fd);
-      errno = ESTALE;
-      return -1;
+      if (!ok) return false;
     }
-    return fd;
+    Temporaries().Changed(place.folder);
+    return true;
+  }
+
+  bool Remove(const Place& place, const std::string& name) override {
+    return unlinkat(place.folder, name.c_str(), 0) == 0;
+  }
+
+  int OpenExisting(const Place& place, const struct stat& expected) override {
+    struct stat st;
+    return OpenRegular(place, O_WRONLY, &expected, &st);
   }
 
   bool Allocate(int fd, off_t offset, off_t length) override {
@@ -310,33 +451,38 @@ class RealIniFileOps : public IniFileOps {
 
   bool SyncData(int fd) override { return fdatasync(fd) == 0; }
 
-  bool MayWrite(const std::string& path) override {
-    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+ private:
+  // The file `path` names, found through its folder's one descriptor and read by Read.
+  static ReadResult ReadPath(const std::string& path, FileBytes* bytes, struct stat* status,
+                             Attributes* attributes, size_t chunk, const Enough* enough) {
+    Place place;
+    bool borrowed = false;
+    if (!LocateForRead(path, &place, &borrowed)) {
+      return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
+    }
+    const ReadResult result = Read(place, bytes, status, attributes, chunk, enough,
+                                   place.named_known ? &place.named : nullptr);
+    const int error = errno;
+    if (place.file >= 0) close(place.file);
+    if (!borrowed) close(place.folder);
+    errno = error;
+    return result;
   }
 
- private:
-  // The file `path` names, checked and opened as ReadWholeFileBytes says, read by ReadOpened.
-  // The name's status comes from the last step of following its links: the check on the name
-  // before the open.
-  static ReadResult Read(const std::string& path, FileBytes* bytes, struct stat* status,
-                         Attributes* attributes, size_t chunk, const Enough* enough) {
-    std::string target;
-    struct stat named;
-    if (!ResolveLinks(path, &target, &named)) return ReadResult::kRefused;
-    if (named.st_mode == 0) return ReadResult::kMissing;
-    if (!S_ISREG(named.st_mode) || static_cast<uintmax_t>(named.st_size) > kMaxFileSize) {
-      return ReadResult::kRefused;
-    }
-    const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  // The file at `place`, opened as ReadPlaced says (with `named`, the name's status Locate took
+  // just before), read by ReadOpened.
+  static ReadResult Read(const Place& place, FileBytes* bytes, struct stat* status,
+                         Attributes* attributes, size_t chunk, const Enough* enough,
+                         const struct stat* named = nullptr) {
+    const int fd = OpenRegular(place, O_RDONLY, nullptr, status, named);
     if (fd < 0) {
       return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kMissing : ReadResult::kRefused;
     }
-    ReadResult result = ReadResult::kRefused;
-    if (fstat(fd, status) == 0 && S_ISREG(status->st_mode) && SameFile(*status, named)) {
-      result = ReadOpened(fd, status->st_size, chunk, enough, bytes);
-    }
+    const ReadResult result = ReadOpened(fd, status->st_size, chunk, enough, bytes);
+    const int error = errno;
     if (result == ReadResult::kOk && attributes != nullptr) ReadAttributesOf(fd, attributes);
     close(fd);
+    errno = error;
     return result;
   }
 
@@ -345,7 +491,10 @@ class RealIniFileOps : public IniFileOps {
   // limit is refused. With `enough`, stops (kOk) after the read call that makes it true.
   static ReadResult ReadOpened(int fd, off_t size, size_t chunk, const Enough* enough,
                                FileBytes* bytes) {
-    if (size < 0 || static_cast<uintmax_t>(size) > kMaxFileSize) return ReadResult::kRefused;
+    if (size < 0 || static_cast<uintmax_t>(size) > kMaxFileSize) {
+      errno = EFBIG;
+      return ReadResult::kRefused;
+    }
     size_t room = static_cast<size_t>(size) + 1;
     char* data = bytes->Room(room);
     if (data == nullptr) return ReadResult::kRefused;
@@ -375,20 +524,29 @@ class RealIniFileOps : public IniFileOps {
   }
 
   // The attributes of the open file `fd`; `listed` false when they cannot be listed at all (a
-  // file system without attributes gives none).
+  // file system without attributes gives none); `complete` false, with none kept, when their
+  // names and values would take more than kMaxAttributeBytes.
   static void ReadAttributesOf(int fd, Attributes* attributes) {
     attributes->entries.clear();
     attributes->complete = true;
     std::string names;
-    attributes->listed = ListAttributeNames(fd, &names);
+    bool over = false;
+    attributes->listed = ListAttributeNames(fd, &names, kMaxAttributeBytes, &over);
+    size_t left = kMaxAttributeBytes - names.size();
     ForEachName(names, [&](const std::string& name) {
       std::string value;
-      if (ReadAttribute(fd, name, &value)) {
+      if (ReadAttribute(fd, name, &value, left, &over) && !over) {
+        left -= value.size();
         attributes->entries.push_back({name, std::move(value)});
-      } else if (errno != ENODATA) {  // ENODATA: removed since it was listed
+      } else if (over || errno != ENODATA) {  // ENODATA: removed since it was listed
         attributes->complete = false;
       }
+      return !over;
     });
+    if (over) {
+      attributes->complete = false;
+      attributes->entries.clear();
+    }
   }
 };
 

@@ -31,6 +31,11 @@ enum class ReadResult {
 // read is refused when the read reaches it.
 inline constexpr size_t kMaxFileSize = size_t{64} << 20;
 
+// The most bytes of attribute names and values one file's attributes are read into: a file whose
+// attributes hold more (thousands of them, or huge values) is written in place, which keeps them
+// without reading them, so that no file makes a write take the attributes' size in memory or time.
+inline constexpr size_t kMaxAttributeBytes = size_t{1} << 20;
+
 // The extended attributes of one file (user, trusted and security namespaces, and the POSIX ACLs,
 // which are attributes too), as far as this process can read them.
 struct Attributes {
@@ -39,20 +44,41 @@ struct Attributes {
     std::string value;
   };
   std::vector<Entry> entries;
-  bool complete = true;  // false when one was listed but could not be read
+  bool complete = true;  // false when one was listed but could not be read, or all of them
+                         // would take more than kMaxAttributeBytes
   bool listed = true;    // false when the list itself could not be read
 };
+
+// A name in a folder that was opened once: every step a write takes on the file goes through
+// `folder`, so that a folder or a link swapped after it was looked up is not the one written.
+struct Place {
+  int folder = -1;  // the folder's descriptor (read-only, or O_PATH when it cannot be read)
+  // The file's name in it, never a link (a link followed is replaced by its target).
+  std::string name;
+  std::string path;  // the folder's path and the name, for messages and the fault drills' records
+  bool shared = false;  // a user other than this process's may write the folder (FolderIsShared)
+  // The name's status as Locate found it (not following a link), when it took one: what a read
+  // right after Locate checks before its open, instead of taking it again.
+  bool named_known = false;
+  struct stat named = {};
+  // For a read in a shared folder: the name's O_PATH descriptor whose status `named` is, which the
+  // read reopens (closed by the read).
+  int file = -1;
+};
+
+// True when a user other than this process's effective user (and root) may write the folder whose
+// status `st` is: its owner is another user, or its group or others have the write bit (an access
+// list's named entries are capped by its mask, which the group bits show).
+bool FolderIsShared(const struct stat& st);
 
 class IniFileOps {
  public:
   virtual ~IniFileOps() = default;
 
-  // Reads the file `path` names (symbolic links followed as ResolveLinks follows them) whole into
-  // a buffer that is not zero-filled first. Nothing but a regular file is ever opened: the type
-  // and size are checked on the name first (not following a link), then the file is opened with
-  // O_NOFOLLOW and without blocking, and the descriptor must show the same file. On kOk fills
-  // *bytes, *status and, when `attributes` is not null, *attributes: all three from that one
-  // descriptor, so that they describe one file even while its name is swapped.
+  // Reads the file `path` names whole into a buffer that is not zero-filled first: the folder is
+  // opened once (Locate) and the file read through it (ReadPlaced). On kOk fills *bytes, *status
+  // and, when `attributes` is not null, *attributes: all three from one descriptor, so that they
+  // describe one file even while its name is swapped.
   virtual ReadResult ReadWholeFileBytes(const std::string& path, FileBytes* bytes,
                                         struct stat* status, Attributes* attributes) = 0;
   // Whether the bytes read so far (the file's first bytes) are all a read needs.
@@ -68,35 +94,55 @@ class IniFileOps {
     static_cast<void>(enough);
     return ReadWholeFileBytes(path, bytes, status, nullptr);
   }
-  // True when this process may write the file at `path` (access(2) with the effective ids: a
-  // read-only mount or an access list can refuse what the permission bits allow).
-  virtual bool MayWrite(const std::string& path) = 0;
-  // The file that `path` names once symbolic links are followed (the path itself when it is not a
-  // link; a link to a missing file gives the missing target). A link is followed only when its
-  // owner is this process's effective user or root: another user's link gives false with EPERM,
-  // so that nobody who may write the folder can point a write (or a read) elsewhere. Returns false
-  // on a loop or an error too. (Links among the folders of the path are the kernel's to follow.)
-  virtual bool ResolveLinks(const std::string& path, std::string* target) = 0;
 
-  // Takes the writers' lock of `folder` (flock on the folder itself, so that it outlives every
-  // rename and close of the files in it and works in a folder nobody may create files in),
-  // retrying for at most `wait`. Returns the descriptor that holds it, or -1: EWOULDBLOCK when
-  // another writer kept it all that time, ENOENT/ENOTDIR when the folder is missing, EACCES when
-  // it cannot be opened.
-  virtual int LockFolder(const std::string& folder, std::chrono::milliseconds wait) = 0;
+  // Opens the folder of `path` once and finds the file in it: each folder of the path is looked up
+  // once, a symbolic link among them or at the file's name followed only when its owner is this
+  // process's effective user or root (judged and read through one descriptor of the link itself);
+  // another user's link gives false with EPERM, a loop ELOOP, a missing folder ENOENT/ENOTDIR. On
+  // true *place names the file (the last link's target; a link to a missing file gives the missing
+  // target) and holds the folder's descriptor, which Release closes.
+  virtual bool Locate(const std::string& path, Place* place) = 0;
+  virtual void Release(Place* place) = 0;
+  // Reads the file at `place` as ReadWholeFileBytes says. Nothing but a regular file is ever
+  // opened: in a folder only this process's user or root may write, the name's type and size are
+  // checked first (not following a link), then it is opened with O_NOFOLLOW and without blocking
+  // and the descriptor must show the same file; in a shared folder the name is opened O_PATH, that
+  // descriptor's status checked, and only a regular file reopened through it (/proc/self/fd; where
+  // /proc is missing, opened again by name without blocking and checked the same way).
+  virtual ReadResult ReadPlaced(const Place& place, FileBytes* bytes, struct stat* status,
+                                Attributes* attributes) = 0;
+  // True when this process may write the file at `place` (access(2) with the effective ids: a
+  // read-only mount or an access list can refuse what the permission bits allow).
+  virtual bool MayWrite(const Place& place) = 0;
+
+  // Takes the writers' lock of the folder of `place` (flock on the folder's descriptor, so that it
+  // outlives every rename and close of the files in it and works in a folder nobody may create
+  // files in), retrying for at most `wait`. False with EWOULDBLOCK when another writer kept it all
+  // that time, EACCES when the folder could be opened only O_PATH (it cannot be read).
+  virtual bool LockFolder(const Place& place, std::chrono::milliseconds wait) = 0;
   // Releases a lock LockFolder took.
-  virtual void Unlock(int lock) = 0;
-  // Removes the temporary files that CreateTemporary names for `base` in `folder` (any left by a
-  // killed writer or a power cut). Only for a caller that holds the folder's writers' lock, so
-  // that no other writer of ours is using one of them. Failures are ignored.
-  virtual void RemoveStaleTemporaries(const std::string& folder, const std::string& base) = 0;
+  virtual void Unlock(const Place& place) = 0;
+  // Waits at most `wait` while another process holds a lock on the file `expected` describes at
+  // `place` itself (flock; a POSIX or open file description record lock on any of its bytes), as
+  // Windows refuses a write to a file another program holds open without sharing. False with
+  // EWOULDBLOCK when one was held all that time (ESTALE when the name is no longer that file).
+  virtual bool WaitUnlocked(const Place& place, const struct stat& expected,
+                            std::chrono::milliseconds wait) = 0;
+  // Removes the temporary files that CreateTemporary names for the file at `place` (any left by a
+  // killed writer or a power cut) that are this process's user's: never another user's file,
+  // whatever its name. Only for a caller that holds the folder's writers' lock, so that no other
+  // writer of ours is using one of them. The folder is listed only when it changed since this
+  // process last listed it or wrote in it, so that a run of writes in one folder does not list it
+  // each time. Failures are ignored.
+  virtual void RemoveStaleTemporaries(const Place& place) = 0;
 
   // Steps of a replacement.
-  // Creates a new file in `folder` named "." + `base` (shortened, if needed, so that the name
-  // stays within 255 bytes) + ".morvale-tmp-" + 6 random characters (O_EXCL): never ends in
-  // ".ini". On success returns its descriptor and sets *path; on failure returns -1.
-  virtual int CreateTemporary(const std::string& folder, const std::string& base,
-                              std::string* path) = 0;
+  // Creates a new file in the folder of `place` named "." + its name (shortened, if needed, so that
+  // the name stays within 255 bytes) + ".morvale-tmp-" + 6 random characters (O_EXCL, with `mode`:
+  // 0600 for the replacement of a file whose mode is copied later, 0666 for a new file, whose mode
+  // the umask or the folder's default access list then decides): never ends in ".ini". On success
+  // returns its descriptor and sets *name; on failure returns -1.
+  virtual int CreateTemporary(const Place& place, mode_t mode, std::string* name) = 0;
   // Writes all of `bytes`. Returns false on any error (a full disk included).
   virtual bool Write(int fd, std::string_view bytes) = 0;
   // Gives the file owner `uid` and group `gid` where they differ from its own (-1 keeps one).
@@ -109,20 +155,22 @@ class IniFileOps {
   // fsync.
   virtual bool Sync(int fd) = 0;
   virtual bool Close(int fd) = 0;
-  // True when `path` (not following a link) still names the file `expected` describes (same
-  // device and inode), or, with `expected` null, still names nothing. Taken just before the
-  // rename, so that a name swapped since the read is never replaced.
-  virtual bool StillNames(const std::string& path, const struct stat* expected) = 0;
-  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // True when the name of `place` (not following a link) still names the file `expected`
+  // describes (same device and inode), or, with `expected` null, still names nothing. Taken just
+  // before the rename, so that a name swapped since the read is never replaced.
+  virtual bool StillNames(const Place& place, const struct stat* expected) = 0;
+  // Renames `from`, a name in the folder of `place`, over the name of `place` (renameat).
+  virtual bool Rename(const Place& place, const std::string& from) = 0;
   // fsync of the folder, so that a rename in it lasts.
-  virtual bool SyncFolder(const std::string& folder) = 0;
-  virtual bool Remove(const std::string& path) = 0;
+  virtual bool SyncFolder(const Place& place) = 0;
+  // Removes `name` from the folder of `place` (unlinkat).
+  virtual bool Remove(const Place& place, const std::string& name) = 0;
 
   // Steps of a write in place.
-  // Opens the existing file at `path` for writing, never creating it and never following a link;
-  // fails (ESTALE) when the name, checked before the open, or the descriptor is no longer the
-  // regular file `expected` describes.
-  virtual int OpenExisting(const std::string& path, const struct stat& expected) = 0;
+  // Opens the existing file at `place` for writing, as ReadPlaced opens it for reading, never
+  // creating it and never through a link; fails (ESTALE) when the name, checked before the open,
+  // or the descriptor is no longer the regular file `expected` describes.
+  virtual int OpenExisting(const Place& place, const struct stat& expected) = 0;
   // Reserves room for bytes [offset, offset + length) without changing the file's length
   // (fallocate with FALLOC_FL_KEEP_SIZE), so that a crash before the write leaves the old bytes
   // exactly. Where the file system cannot reserve (EOPNOTSUPP) nothing is reserved and true is

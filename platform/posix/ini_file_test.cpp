@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -46,10 +51,26 @@ int32_t SetKey(IniFileOps& ops, const fs::path& path, const char* value = "new")
 
 constexpr std::string_view kOriginal = "[s]\r\nk=old\r\n";
 
+// The file `path` located as a write locates it (its folder opened once), for the steps that take
+// a place; released with the object.
+class Located {
+ public:
+  explicit Located(const fs::path& path) { EXPECT_TRUE(PosixIniFileOps().Locate(path, &place_)); }
+  ~Located() { PosixIniFileOps().Release(&place_); }
+  Located(const Located&) = delete;
+  Located& operator=(const Located&) = delete;
+  const Place& place() const { return place_; }
+
+ private:
+  Place place_;
+};
+
 TEST(IniFileTest, FailedWriteStepLeavesTheOriginalAndNoTemporaryFile) {
   for (const Step step : kWriteSteps) {
-    // A new file has no owner or attributes to copy: those steps are never taken for it.
-    const bool for_new_file = step != Step::kChangeOwner && step != Step::kCopyAttributes;
+    // A new file has no owner, attributes or mode to copy (it is created with the mode any program
+    // gives a new file): those steps are never taken for it.
+    const bool for_new_file = step != Step::kChangeOwner && step != Step::kCopyAttributes &&
+                              step != Step::kCopyPermissions;
     TempDir dir;
     const fs::path file = dir.Write("a.ini", kOriginal);
     FaultyFileOps existing;
@@ -205,12 +226,12 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
                                std::string(243, 'x') + "_sysdat.ini", many_kana + ".ini"};
   for (const std::string& base : bases) {
     TempDir dir;
-    std::string temp;
-    const int fd = PosixIniFileOps().CreateTemporary(dir.path(), base, &temp);
+    std::string name;
+    const Located file(dir.path() / base);
+    const int fd = PosixIniFileOps().CreateTemporary(file.place(), 0600, &name);
     ASSERT_GE(fd, 0) << base.size() << "-byte name";
     close(fd);
-    EXPECT_EQ(FolderOf(temp), dir.path().string());
-    const std::string name = fs::path(temp).filename();
+    EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     EXPECT_LE(name.size(), 255u) << name;
     EXPECT_EQ(name[0], '.') << name;
     EXPECT_EQ(name.compare(1, std::min<size_t>(base.size(), 200), base, 0, 200), 0) << name;
@@ -219,7 +240,7 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
     const size_t tail = name.rfind(".morvale-tmp-");
     ASSERT_NE(tail, std::string::npos) << name;
     EXPECT_EQ((tail - 1) % (base[0] == '\xE3' ? 3 : 1), 0u) << name;
-    unlink(temp.c_str());
+    unlink((dir.path() / name).c_str());
   }
 }
 
@@ -229,10 +250,11 @@ TEST(IniFileTest, TemporaryNameNeverEndsInIniAndFitsInAFileName) {
 TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   TempDir dir;
   const fs::path file = dir.Write("a.ini", kOriginal);
-  const int held = PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(0));
-  ASSERT_GE(held, 0);
+  const Located held(file);
+  ASSERT_TRUE(PosixIniFileOps().LockFolder(held.place(), std::chrono::milliseconds(0)));
   // Another lock of the same folder in this process is a separate open and so is refused.
-  EXPECT_EQ(PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(50)), -1);
+  const Located other(file);
+  EXPECT_FALSE(PosixIniFileOps().LockFolder(other.place(), std::chrono::milliseconds(50)));
   EXPECT_EQ(errno, EWOULDBLOCK);
 
   // A reader that waited for the lock would take the writers' whole wait; the margins of the
@@ -247,14 +269,14 @@ TEST(IniFileTest, WriterWaitsForTheFolderLockWithinABoundAndReadersNeverWait) {
   EXPECT_GE(waited, kWriterLockWait);
   EXPECT_LT(waited, kWriterLockWait + std::chrono::seconds(30));
   EXPECT_EQ(ReadFileBytes(file), kOriginal);
-  PosixIniFileOps().Unlock(held);
+  PosixIniFileOps().Unlock(held.place());
 
   // Released during the wait: the writer goes on.
-  const int again = PosixIniFileOps().LockFolder(dir.path(), std::chrono::milliseconds(0));
-  ASSERT_GE(again, 0);
+  const Located again(file);
+  ASSERT_TRUE(PosixIniFileOps().LockFolder(again.place(), std::chrono::milliseconds(0)));
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    PosixIniFileOps().Unlock(again);
+    PosixIniFileOps().Unlock(again.place());
   });
   EXPECT_EQ(SetKey(PosixIniFileOps(), file), 1);
   release.join();
@@ -268,9 +290,10 @@ TEST(IniFileTest, FolderLockTakenInAReadOnlyFolder) {
   TempDir dir;
   const fs::path file = dir.Write("ro/a.ini", kOriginal);
   ASSERT_EQ(chmod(file.parent_path().c_str(), 0555), 0);
-  const int lock = PosixIniFileOps().LockFolder(file.parent_path(), std::chrono::milliseconds(0));
-  EXPECT_GE(lock, 0);
-  if (lock >= 0) PosixIniFileOps().Unlock(lock);
+  {
+    const Located located(file);
+    EXPECT_TRUE(PosixIniFileOps().LockFolder(located.place(), std::chrono::milliseconds(0)));
+  }
   chmod(file.parent_path().c_str(), 0755);
 }
 
@@ -436,6 +459,82 @@ TEST(IniFileTest, WriteRemovesStaleTemporaryFilesOfTheSameFileOnly) {
   std::sort(listing.begin(), listing.end());
   EXPECT_EQ(listing, expected);
   EXPECT_EQ(ReadFileBytes(kept_target), kOriginal);
+}
+
+// A run of writes in one folder lists it (to find stale temporary files) once, not once a write,
+// so that a run over a folder of many files is not quadratic in them; a temporary file that
+// appears since (left by a writer killed in another process) is still found by the next write.
+// inotify shows each listing as an access of the folder.
+TEST(IniFileTest, WritesInOneFolderListItOnlyWhenItChanged) {
+  constexpr int kFiles = 50;
+  TempDir dir;
+  for (int i = 0; i < kFiles; ++i) dir.Write("f" + std::to_string(i) + ".ini", kOriginal);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_ACCESS | IN_ONLYDIR), 0);
+  const auto listings = [&] {
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof(events))) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if ((e->mask & IN_ACCESS) != 0 && e->len == 0) ++count;  // the folder itself
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return count;
+  };
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_EQ(SetKey(PosixIniFileOps(), dir.path() / ("f" + std::to_string(i) + ".ini")), 1);
+  }
+  EXPECT_LE(listings(), 2) << "writes of " << kFiles << " files in one folder";
+
+  // Another process leaves a temporary file: the folder changed, so the next write lists it.
+  const std::string stale = ".f0.ini.morvale-tmp-Ab3xZ9";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ofstream(dir.path() / stale) << "[s]\r\nk=half";
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(fs::exists(dir.path() / stale));
+  ASSERT_EQ(SetKey(PosixIniFileOps(), dir.path() / "f0.ini", "again"), 1);
+  EXPECT_FALSE(fs::exists(dir.path() / stale));
+  close(watch);
+}
+
+// Attributes beyond what a write reads (kMaxAttributeBytes) send it in place, which keeps every one
+// of them unread, rather than a replacement that would have to hold them all (or lose some).
+// tmpfs (/dev/shm) holds such attributes where the build's disk may not.
+TEST(IniFileTest, AttributesBeyondTheBoundSendTheWriteInPlaceAndAreKept) {
+  char folder[] = "/dev/shm/morvale-attributes-XXXXXX";
+  if (mkdtemp(folder) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  const fs::path file = fs::path(folder) / "a.ini";
+  std::ofstream(file, std::ios::binary) << kOriginal;
+  const std::string value(size_t{64} << 10, 'v');
+  const size_t count = kMaxAttributeBytes / value.size() + 2;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = "user.big" + std::to_string(i);
+    if (setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+      fs::remove_all(folder);
+      GTEST_SKIP() << "this /dev/shm holds no such attributes: " << std::strerror(errno);
+    }
+  }
+  EXPECT_EQ(SetKey(PosixIniFileOps(), file), 1);
+  EXPECT_EQ(LastWriteReport().path, WritePath::kInPlace);
+  EXPECT_EQ(ReadFileBytes(file), "[s]\r\nk=new\r\n");
+  size_t kept = 0;
+  std::string read_back(value.size(), '\0');
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = "user.big" + std::to_string(i);
+    if (getxattr(file.c_str(), name.c_str(), read_back.data(), read_back.size()) ==
+            static_cast<ssize_t>(value.size()) &&
+        read_back == value) {
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, count);
+  fs::remove_all(folder);
 }
 
 // A file layer that swaps another file in under the name just before the rename would happen (at

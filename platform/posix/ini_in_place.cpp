@@ -20,7 +20,7 @@ bool Overwrite(IniFileOps& ops, int fd, size_t first, std::string_view bytes) {
 
 }  // namespace
 
-WriteOutcome WriteInPlace(IniFileOps& ops, const std::string& target, std::string_view old_bytes,
+WriteOutcome WriteInPlace(IniFileOps& ops, const Place& target, std::string_view old_bytes,
                           std::string_view bytes, const struct stat& status) {
   const int fd = ops.OpenExisting(target, status);
   if (fd < 0) return WriteOutcome::kFailed;

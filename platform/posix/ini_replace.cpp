@@ -32,7 +32,7 @@ bool IsMember(gid_t gid) {
 const char* ReasonToWriteInPlace(const Identity& identity) {
   const struct stat& st = identity.status;
   if (st.st_nlink > 1) return "more than one hard link";
-  if (!identity.attributes.complete) return "an attribute that cannot be read";
+  if (!identity.attributes.complete) return "attributes that cannot be read whole";
   if (geteuid() != 0) {
     if (st.st_uid != geteuid()) return "another user's file";
     if (!IsMember(st.st_gid)) return "a group the user is not a member of";
@@ -40,12 +40,11 @@ const char* ReasonToWriteInPlace(const Identity& identity) {
   return nullptr;
 }
 
-WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
+WriteOutcome ReplaceFile(IniFileOps& ops, const Place& target,
                          const std::vector<std::string_view>& pieces, const Identity& identity,
                          const char** refused, bool check_name) {
-  const std::string folder = FolderOf(target);
   std::string temp;
-  const int fd = ops.CreateTemporary(folder, BaseOf(target), &temp);
+  const int fd = ops.CreateTemporary(target, identity.exists ? 0600 : identity.mode, &temp);
   if (fd < 0) {
     *refused = "the folder refused a new file";
     return IsRefusal(errno) ? WriteOutcome::kCannotKeep : WriteOutcome::kFailed;
@@ -82,26 +81,26 @@ WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
     step([](IniFileOps& o, int f, const Identity& id,
             const Pieces&) { return o.CopyAttributes(f, id.attributes); },
          "an attribute was refused");
+    step([](IniFileOps& o, int f, const Identity& id,
+            const Pieces&) { return o.CopyPermissions(f, id.mode); },
+         nullptr);
   }
-  step([](IniFileOps& o, int f, const Identity& id,
-          const Pieces&) { return o.CopyPermissions(f, id.mode); },
-       nullptr);
   step([](IniFileOps& o, int f, const Identity&, const Pieces&) { return o.Sync(f); }, nullptr);
   ok = ops.Close(fd) && ok;
   // The name must still be the file that was read (or still be free, for a new file): a name
   // swapped meanwhile, for a link or another file, is left as it is and the write fails.
   ok = ok && (!check_name || ops.StillNames(target, identity.exists ? &identity.status : nullptr));
-  if (ok && !ops.Rename(temp, target)) {
+  if (ok && !ops.Rename(target, temp)) {
     ok = false;
     if (IsRefusal(errno)) refusal = "the folder refused the rename";
   }
   if (!ok) {
-    ops.Remove(temp);
+    ops.Remove(target, temp);
     if (refusal == nullptr) return WriteOutcome::kFailed;
     *refused = refusal;
     return WriteOutcome::kCannotKeep;
   }
-  return ops.SyncFolder(folder) ? WriteOutcome::kWritten : WriteOutcome::kUnflushed;
+  return ops.SyncFolder(target) ? WriteOutcome::kWritten : WriteOutcome::kUnflushed;
 }
 
 }  // namespace morvale::ini

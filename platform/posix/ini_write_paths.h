@@ -16,7 +16,8 @@ namespace morvale::ini {
 struct Identity {
   bool exists = false;
   struct stat status = {};  // of the old file, when it exists
-  mode_t mode = 0;          // the mode the file gets (for a new file: 0666 less the umask)
+  mode_t mode = 0;          // the mode the file gets (a new file: 0666, the umask or the
+                            // folder's default access list deciding)
   Attributes attributes;    // of the old file
 };
 
@@ -34,15 +35,16 @@ enum class WriteOutcome {
 const char* ReasonToWriteInPlace(const Identity& identity);
 
 // Writes `pieces` (the new file's bytes, one piece after the other: see ApplyAsPieces) to a
-// temporary file beside `target`, gives it `identity` (owner and group, every
-// attribute and the mode of an existing file; the mode alone for a new one), flushes it, renames
+// temporary file beside `target`, gives it `identity` (owner and group, every attribute and the
+// mode of an existing file; a new one is created with mode 0666, as any program creates a file, so
+// that the umask or the folder's default access list decides), flushes it, renames
 // it over `target` and flushes the folder. Just before the rename `target` must still name the
 // file `identity` describes (or nothing, for a new file), else nothing is renamed (kFailed); a
 // put-back right after this process's own rename, which changed the name's file, passes
 // `check_name` false. When the folder or the file system refuses a step that keeps the identity
 // (EACCES/EPERM on the creation, the owner, an attribute or the rename) the result is kCannotKeep
 // and *refused names the step.
-WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
+WriteOutcome ReplaceFile(IniFileOps& ops, const Place& target,
                          const std::vector<std::string_view>& pieces, const Identity& identity,
                          const char** refused, bool check_name = true);
 
@@ -50,7 +52,7 @@ WriteOutcome ReplaceFile(IniFileOps& ops, const std::string& target,
 // with `bytes`: room for growth first, one write from the first changed byte, the cut to the new
 // length, a data flush. On a failed step puts the old bytes back the same way (kFailed), or says
 // that it could not (kRollbackFailed).
-WriteOutcome WriteInPlace(IniFileOps& ops, const std::string& target, std::string_view old_bytes,
+WriteOutcome WriteInPlace(IniFileOps& ops, const Place& target, std::string_view old_bytes,
                           std::string_view bytes, const struct stat& status);
 
 }  // namespace morvale::ini
