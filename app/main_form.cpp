@@ -10,11 +10,11 @@
 #include "pathutil/shlwvb.h"
 #include "platform/code_page.h"
 #include "platform/profile_functions.h"
+#include "platform/virtual_store.h"
+#include "profile/private_profile.h"
 #include "runtime/regexp.h"
 #include "runtime/runtime_error.h"
 #include "runtime/text_compare.h"
-#include "platform/virtual_store.h"
-#include "profile/private_profile.h"
 
 namespace morvale {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/currency.h"
 #include "platform/platform_services.h"
+#include "runtime/currency.h"
 
 namespace morvale {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/code_page.h"
-#include "runtime/integer_rounding.h"
 #include "platform/profile_functions.h"
-#include "runtime/runtime_error.h"
 #include "profile/leading_number.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/runtime_error.h"
 
 namespace morvale {
 

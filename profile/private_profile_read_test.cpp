@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "profile/private_profile.h"
 #include "runtime/runtime_error.h"
 #include "runtime/utf.h"
-#include "profile/private_profile.h"
 #include "testing/platform_quirks.h"
 #include "testing/raised_by.h"
 #include "testing/temp_dir.h"

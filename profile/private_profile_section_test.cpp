@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "runtime/utf.h"
 #include "profile/private_profile.h"
+#include "runtime/utf.h"
 #include "testing/platform_quirks.h"
 #include "testing/temp_dir.h"
 
