@@ -23,7 +23,9 @@ HeaderFilter FilterFor(const std::optional<std::string>& name) {
 TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
   const std::string filler(200, 'x');
   const std::string far = filler + "\r\n" + filler + "\r\n[s]\r\n" + filler + "\r\n[t]";
+  // Before and after a case, so that the vector loops run over it.
   const std::string pad = filler + "\r\n";
+  const std::string after = "\r\n" + filler;
   std::string paths;
   for (int i = 0; i < 20; ++i)
     paths += "File=C:\\DATA\\F1234" + std::to_string(i % 10) + ".DAT\r\n";
@@ -70,19 +72,21 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       {"the name's bytes after a lead byte", "[\x83tail]\r\n[tail]", "tail", 9},
       {"none", filler + "[t]\r\n" + filler, "t", kNone},
       // Far on, where the vector loops narrow the name's last bytes by where it would begin.
-      {"past dense paths that end in the name's last letter", pad + paths + "[Unit]", "unit",
-       pad.size() + paths.size()},
-      {"blanks between [ and the name", pad + "[ \tUnit]\r\n", "unit", pad.size()},
-      {"blanks before [", pad + " \t[Unit]", "unit", pad.size()},
-      {"the name after a byte that no header holds there", pad + "a=xUnit\r\nb= Unit\r\n[Unit]",
-       "unit", pad.size() + 18},
-      {"the name after [ as a second byte (0x81 0x5B)", pad + "\x81[Unit]\r\n[Unit]", "unit",
+      {"past dense paths that end in the name's last letter", pad + paths + "[Unit]" + after,
+       "unit", pad.size() + paths.size()},
+      {"blanks between [ and the name", pad + "[ \tUnit]\r\n" + after, "unit", pad.size()},
+      {"blanks before [", pad + " \t[Unit]" + after, "unit", pad.size()},
+      {"the name after a byte that no header holds there",
+       pad + "a=xUnit\r\nb= Unit\r\n[Unit]" + after, "unit", pad.size() + 18},
+      {"the name after [ as a second byte (0x81 0x5B)", pad + "\x81[Unit]\r\n[Unit]" + after,
+       "unit", pad.size() + 9},
+      {"the name's first byte as a second byte", pad + "[\x83Unit]\r\n[Unit]" + after, "unit",
        pad.size() + 9},
-      {"the name's first byte as a second byte", pad + "[\x83Unit]\r\n[Unit]", "unit",
-       pad.size() + 9},
-      {"a name longer than a vector step", pad + "[" + long_name + "]", long_name, pad.size()},
+      {"a name longer than a vector step", pad + "[" + long_name + "]" + after, long_name,
+       pad.size()},
       {"a name longer than a step, after a lookalike",
-       pad + "[x" + long_name + "]\r\n[" + long_name, long_name, pad.size() + long_name.size() + 5},
+       pad + "[x" + long_name + "]\r\n[" + long_name + after, long_name,
+       pad.size() + long_name.size() + 5},
   };
   for (const Case& c : cases) {
     for (const SearchWidth width : kWidths) {

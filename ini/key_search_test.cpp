@@ -42,7 +42,9 @@ TEST(IniKeySearchTest, FiltersOnlyNamesThatStartWithPrintableAscii) {
 TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
   const std::string filler(200, 'x');
   const std::string far = "a=1\r\n" + filler + "\r\n" + filler + "key2=1\r\n" + filler;
+  // Before and after a case, so that the vector loops run over it.
   const std::string pad = filler + "\r\n";
+  const std::string after = "\r\n" + filler;
   std::string paths;
   for (int i = 0; i < 20; ++i) paths += "Fax=C:\\FAX\\F1234" + std::to_string(i % 10) + ".TAX\r\n";
   const std::string long_name = std::string(90, 'e') + "xciseTax";
@@ -77,16 +79,20 @@ TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
       {"[ as a second byte at a line's start", "\x83[s]\r\nkey=1", "key", 6},
       {"none", filler + "key=1\r\n" + filler, "key", kNone},
       // Far on, where the vector loops narrow the name's last bytes by where it would begin.
-      {"past keys that end alike", pad + "OldExciseTax=1\r\nTax=1\r\nFax=1\r\n ExciseTax =1",
-       "excisetax", pad.size() + 30},
-      {"past a value that ends in the name", pad + "a= ExciseTax\r\nExciseTax=1", "excisetax",
-       pad.size() + 14},
-      {"past the name after a lead byte",
-       pad + "\x83"
-             "ExciseTax=1\r\nExciseTax=1",
+      {"past keys that end alike",
+       pad + "OldExciseTax=1\r\nTax=1\r\nFax=1\r\n ExciseTax =1" + after, "excisetax",
+       pad.size() + 30},
+      {"past a value that ends in the name", pad + "a= ExciseTax\r\nExciseTax=1" + after,
        "excisetax", pad.size() + 14},
-      {"a header past dense paths", pad + paths + "[Unit]", "excisetax", pad.size() + paths.size()},
-      {"a name longer than a vector step", pad + paths + long_name + "=1", long_name,
+      {"past the name after a lead byte",
+       pad +
+           "\x83"
+           "ExciseTax=1\r\nExciseTax=1" +
+           after,
+       "excisetax", pad.size() + 14},
+      {"a header past dense paths", pad + paths + "[Unit]" + after, "excisetax",
+       pad.size() + paths.size()},
+      {"a name longer than a vector step", pad + paths + long_name + "=1" + after, long_name,
        pad.size() + paths.size()},
   };
   for (const Case& c : cases) {
