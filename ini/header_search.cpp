@@ -41,10 +41,15 @@ size_t LineStartBefore(std::string_view text, size_t pos, size_t i) {
   return i == pos || IsLineBreak(text[i - 1]) ? i : kNone;
 }
 
-// The start of the header line whose name, trimmed, may be `name` ending at `end`: the name's
-// bytes, and before them blanks, a '[' and blanks up to the line's start; else npos.
+// The start of the header line whose name, trimmed, is `name` ending at `end`: the name's bytes;
+// before them blanks, a '[' and blanks up to the line's start; after them blanks, then ']', a line
+// break or the text's end (a ']' there is never a second byte: no lead byte stands before it);
+// else npos. A lookalike ([Unit 2]) is turned down here, without a return to the caller.
 size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const AsciiName& name) {
   if (!name.EndsAt(text, pos, end)) return kNone;
+  size_t after = end + 1;
+  while (after < text.size() && IsBlank(text[after])) ++after;
+  if (after < text.size() && text[after] != ']' && !IsLineBreak(text[after])) return kNone;
   size_t i = end + 1 - name.bytes().size();
   while (i > pos && IsBlank(text[i - 1])) --i;
   if (i == pos || text[i - 1] != '[') return kNone;

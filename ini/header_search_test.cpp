@@ -74,6 +74,8 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       // Far on, where the vector loops narrow the name's last bytes by where it would begin.
       {"past dense paths that end in the name's last letter", pad + paths + "[Unit]" + after,
        "unit", pad.size() + paths.size()},
+      {"lookalikes that hold the name whole passed over",
+       pad + "[Unit 2]\r\n[Unit\x01]\r\n[Unit]x]" + after, "unit", pad.size() + 19},
       {"blanks between [ and the name", pad + "[ \tUnit]\r\n" + after, "unit", pad.size()},
       {"blanks before [", pad + " \t[Unit]" + after, "unit", pad.size()},
       {"the name after a byte that no header holds there",
@@ -213,13 +215,16 @@ TEST(IniHeaderSearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
           EXPECT_EQ(FindHeaderLine(text, pos, {}, width),
                     first_at_or_after([](size_t) { return true; }))
               << label;
-          // A named search may stop at headers of other names, never pass one of its own.
           for (const std::string& name : names) {
             const IniName wanted(name);
             const size_t found = FindHeaderLine(text, pos, HeaderFilter::ForName(name), width);
             const size_t own = first_at_or_after([&](size_t start) {
               return wanted.Matches(ClassifyLine(text, ScanLine(text, start)).name);
             });
+            // An ASCII name's search stops only at its own headers; another may stop at others.
+            if (HeaderFilter::ForName(name).ascii()) {
+              EXPECT_EQ(found, own) << label << " name " << name;
+            }
             EXPECT_LE(found, own) << label << " name " << name;
             if (found != kNone) {
               EXPECT_EQ(found, first_at_or_after([&](size_t start) { return start >= found; }))
