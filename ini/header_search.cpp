@@ -274,7 +274,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   const char* const p = text.data();
   const size_t size = text.size();
   auto load = [p](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-    return _mm512_loadu_si512(p + k);
+    return _mm512_loadu_epi8(p + k);
   };
   auto take = [&](size_t j) { return Take(text, pos, j, filter); };
   size_t found = kNone;
@@ -290,22 +290,23 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i close = _mm512_set1_epi8(']');
     const __m512i control = _mm512_set1_epi8(0x20);
+    // The tests capture copies, so that the loop keeps them in registers.
     found = Avx512Find(
         &i, size, 1,
-        [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-          const __mmask64 at_last = _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(k), fold), last);
-          const __m512i next = load(k + 1);
-          return _mm512_mask_cmple_epu8_mask(at_last, next, control) |
-                 _mm512_mask_cmpeq_epi8_mask(at_last, next, close);
+        [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+          const __mmask64 at_last =
+              _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_epi8(p + k), fold), last);
+          const __m512i next = _mm512_loadu_epi8(p + k + 1);
+          return _kor_mask64(_mm512_mask_cmple_epu8_mask(at_last, next, control),
+                             _mm512_mask_cmpeq_epi8_mask(at_last, next, close));
         },
-        [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-          const size_t begin = k - size_less_one;
+        [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+          const char* const begin = p + k - size_less_one;
           const __mmask64 at_first =
-              _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(begin), first_fold), first);
-          const __m512i before = load(begin - 1);
-          const __mmask64 after_open = _mm512_mask_cmple_epu8_mask(
-              _mm512_mask_cmpeq_epi8_mask(at_first, before, bracket), load(begin - 2), control);
-          return _kor_mask64(after_open, _mm512_mask_cmple_epu8_mask(at_first, before, control));
+              _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_epi8(begin), first_fold), first);
+          const __m512i before = _mm512_loadu_epi8(begin - 1);
+          return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(at_first, before, bracket),
+                             _mm512_mask_cmple_epu8_mask(at_first, before, control));
         },
         take);
   } else if (filter.any()) {

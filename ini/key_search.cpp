@@ -226,7 +226,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   const char* const p = text.data();
   const size_t size = text.size();
   auto load = [p](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-    return _mm512_loadu_si512(p + k);
+    return _mm512_loadu_epi8(p + k);
   };
   const AsciiName& name = *filter.ascii();
   const size_t size_less_one = name.bytes().size() - 1;
