@@ -334,6 +334,8 @@ size_t FindHeaderLine(std::string_view text, size_t pos, const HeaderFilter& fil
                       SearchWidth width) {
   // The vector loops load bytes before each candidate: for an ASCII name, up to two before the
   // place where it would begin; else the one before. They start once those are the search's.
+  // A header's name runs to its first ']': no header is named by a name that holds one.
+  if (filter.ascii() && filter.ascii()->bytes().find(']') != std::string_view::npos) return kNone;
   const size_t lead = filter.ascii() ? filter.ascii()->bytes().size() + 1 : 1;
   const size_t start = std::min(pos + lead, text.size());
   const size_t found = ScalarFind(text, pos, pos, start, filter);

@@ -17,7 +17,8 @@ namespace morvale::ini {
 //   either case) after the '[' and blanks, followed by blanks and then ']', a line break or
 //   nothing. The search looks for the name's last byte followed by ']' or a byte up to 0x20, and
 //   where a step of the vector loops holds some, for its first byte where the name would begin,
-//   then compares the rest in place, so neither a file of many sections of names alike ([Unit1],
+//   then compares the rest in place (a name that holds ']' names no header: a header's name runs
+//   to its first ']'), so neither a file of many sections of names alike ([Unit1],
 //   [Unit 2], [Tax1], ...) nor values that end in the name's last letter (C:\DATA\F12345.DAT)
 //   make it return early or leave its loop;
 // - for another name that starts with printable ASCII, the headers whose '[' is followed by a

@@ -74,6 +74,7 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       // Far on, where the vector loops narrow the name's last bytes by where it would begin.
       {"past dense paths that end in the name's last letter", pad + paths + "[Unit]" + after,
        "unit", pad.size() + paths.size()},
+      {"a name that holds ] names no header", "[a]]\r\n[a]b]\r\n[a]", "a]", kNone},
       {"lookalikes that hold the name whole passed over",
        pad + "[Unit 2]\r\n[Unit\x01]\r\n[Unit]x]" + after, "unit", pad.size() + 19},
       {"blanks between [ and the name", pad + "[ \tUnit]\r\n" + after, "unit", pad.size()},
@@ -195,8 +196,8 @@ TEST(IniHeaderSearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
     std::string (*make)(uint32_t seed, size_t fragments);
     std::vector<std::string> names;
   };
-  const Family families[] = {{MixedText, {"tail", "T", "s", "[", "\x95\x5C"}},
-                             {DenseText, {"Unit", "t", "nit", "Un"}}};
+  const Family families[] = {{MixedText, {"tail", "T", "s", "[", "\x95\x5C", "tai]", "l]"}},
+                             {DenseText, {"Unit", "t", "nit", "Un", "Unit]"}}};
   for (const Family& family : families) {
     const std::vector<std::string>& names = family.names;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
