@@ -138,8 +138,7 @@ std::string DenseText(uint32_t seed, size_t fragments) {
                                            "e",
                                            "\x83x",
                                            "\x83X",
-                                           "\x83"
-                                           "E",
+                                           "\x83\x45",
                                            "[",
                                            "[Unit]",
                                            "\x81[",
