@@ -64,9 +64,9 @@ size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const A
 // - for another name, a '[' followed by a blank or other control byte, by nothing, or by the
 //   name's first byte.
 // The vector loops narrow an ASCII name's candidates further where the cheap test finds some (see
-// the refine of each loop): its first byte where the name would begin, after a '[' that follows a
-// byte up to 0x20 (a line break or a blank), or after a byte up to 0x20 (a blank between the '['
-// and the name). Any header that may carry the name passes those tests.
+// the refine of each loop): its first byte where the name would begin, after a '[' (the AVX2 and
+// SSE2 loops: one that follows a byte up to 0x20, a line break or a blank) or after a byte up to
+// 0x20 (a blank between the '[' and the name). Any header that may carry the name passes.
 bool IsCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool last = i + 1 == text.size();
@@ -280,7 +280,8 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   size_t found = kNone;
   if (filter.ascii()) {
     // The name's last byte, then ']' or a byte up to 0x20; narrowed to its first byte where the
-    // name would begin, after a '[' that follows a byte up to 0x20, or after a byte up to 0x20.
+    // name would begin, after a '[' or a byte up to 0x20 (one load fewer than the narrower loops,
+    // whose lookalikes after a second byte '[' Take turns down).
     const AsciiName& name = *filter.ascii();
     const size_t size_less_one = name.bytes().size() - 1;
     const __m512i fold = _mm512_set1_epi8(name.last_fold());
