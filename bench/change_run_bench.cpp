@@ -1,7 +1,7 @@
 // The whole change run (the button's click: confirmation, then two writes into each listed file)
-// over 1,000 system files of 4 KB, against its limit: two durable rewrites per file, each a read
-// plus a durable replace with the very bytes the run's write leaves. Every side starts from the
-// same files, put back (and flushed) out of the timing before it runs.
+// over 100, 1,000 and 10,000 system files of 4 KB, against its limit: two durable rewrites per
+// file, each a read plus a durable replace with the very bytes the run's write leaves. Every side
+// starts from the same files, put back (and flushed) out of the timing before it runs.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,7 +21,9 @@
 namespace morvale::bench {
 namespace {
 
-constexpr int kFiles = 1000;
+// The folder sizes the run is measured at: its time a file should stay flat from the first to the
+// last.
+constexpr int kFileCounts[] = {100, 1000, 10000};
 constexpr double kGoal = 1.3;
 
 struct SystemFile {
@@ -33,12 +35,12 @@ struct SystemFile {
 
 class Installation {
  public:
-  Installation() {
+  explicit Installation(int count) {
     const std::string system = (dir_.path() / "app" / "system").string();
     std::filesystem::create_directories(system);
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < count; ++i) {
       char name[32];
-      std::snprintf(name, sizeof name, "/r%04d_sysdat.ini", i);
+      std::snprintf(name, sizeof name, "/r%05d_sysdat.ini", i);
       SystemFile file{system + name,
                       testing::SampleSystemFile(4096, "1.08", "1.05", static_cast<uint32_t>(i)),
                       {},
@@ -88,14 +90,14 @@ void Limit(const Installation& installation) {
   }
 }
 
-void BM_ChangeRun(benchmark::State& state) {
-  const Installation installation;
+void BM_ChangeRun(benchmark::State& state, int count) {
+  const Installation installation(count);
   testing::FakeMessageBoxes boxes;  // answers OK to every box
   testing::FakeWindow window;
   const PlatformServices services{[] { return CreateFileSystem(); }, &boxes};
   fMain form(services, window, installation.AppFolder());
   form.Form_Load();
-  if (form.Unloaded() || form.strSystemFiles().size() != kFiles) {
+  if (form.Unloaded() || form.strSystemFiles().size() != static_cast<size_t>(count)) {
     state.SkipWithError("the load step did not find the files");
     return;
   }
@@ -122,15 +124,20 @@ void BM_ChangeRun(benchmark::State& state) {
 }
 
 // Two iterations a repetition: each side goes first once.
-BENCHMARK(BM_ChangeRun)
-    ->Name("Command1_Click/1000 files of 4KB")
-    ->Iterations(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void RegisterAll() {
+  for (const int count : kFileCounts) {
+    const std::string name = "Command1_Click/" + std::to_string(count) + " files of 4KB";
+    benchmark::RegisterBenchmark(name.c_str(), BM_ChangeRun, count)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
 
 }  // namespace
 }  // namespace morvale::bench
 
 int main(int argc, char** argv) {
+  morvale::bench::RegisterAll();
   return morvale::bench::RunBenchmarks(argc, argv, "Whole change run");
 }

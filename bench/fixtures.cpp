@@ -39,6 +39,14 @@ std::string Header(unsigned index) {
   return name;
 }
 
+// A section header of the dense shapes: as Header, with every seventh a lookalike of [Unit] that
+// holds its name whole ([Unit 12], [UNIT-12]).
+std::string DenseHeader(unsigned index) {
+  if (index % 7 == 3) return "[Unit " + std::to_string(index) + "]\r\n";
+  if (index % 7 == 5) return "[UNIT-" + std::to_string(index) + "]\r\n";
+  return Header(index);
+}
+
 std::string Layout(testing::Xorshift32& random) {
   return ToAnsi(random.Below(2) == 0 ? u"１ＬＤＫ" : u"２ＤＫ");
 }
@@ -70,7 +78,44 @@ void AppendRoomKeys(std::string& out, testing::Xorshift32& random, unsigned inde
   out += Entry(std::string("Estate") + number, testing::SamplePhrase(random, 4));
 }
 
+// Katakana words whose last character's second byte is a byte the searches look for: 't' (フ,
+// 0x83 0x74), 'T' (サ, 0x83 0x54), 'X' (ス, 0x83 0x58), 'x' (ベ, 0x83 0x78); most hold ー (0x81
+// 0x5B, a second byte that is '[').
+constexpr const char16_t* kDenseWords[] = {u"スタッフ", u"オフ",     u"センサ", u"サービス",
+                                           u"オフィス", u"スペース", u"ユーザ", u"カベ",
+                                           u"ルーム",   u"クラブ",   u"ナイト"};
+
+std::string Digits(testing::Xorshift32& random, int count) {
+  std::string digits;
+  for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random.Below(10));
+  return digits;
+}
+
+std::string DenseWord(testing::Xorshift32& random) {
+  return ToAnsi(kDenseWords[random.Below(std::size(kDenseWords))]);
+}
+
+// One room of the dense shapes as entries (about 260 bytes), each key followed by `suffix`: paths,
+// codes, a date, a fax number, a tax rate, lookalike keys and names, and Japanese notes.
+void AppendDenseEntries(std::string& out, testing::Xorshift32& random, const std::string& suffix) {
+  const std::string number = Digits(random, 5);
+  out += Entry("File" + suffix, "C:\\DATA\\F" + number + ".DAT");
+  out += Entry("Backup" + suffix, "\\\\SV01\\UNIT\\U" + number + ".DAT");
+  out += Entry("Sheet" + suffix, "D:\\OUT\\R" + number + ".XLSX");
+  out += Entry("Code" + suffix, "UT-" + Digits(random, 4) + "-T");
+  out += Entry("Updated" + suffix, "2026/" + Digits(random, 2) + "/" + Digits(random, 2) + " " +
+                                       Digits(random, 2) + ":" + Digits(random, 2));
+  out += Entry("Fax" + suffix, "03-" + Digits(random, 4) + "-" + Digits(random, 4));
+  out += Entry("OldTax" + suffix, "1.05");
+  out += Entry("ExciseTaxNote" + suffix, ToAnsi(u"税込") + DenseWord(random));
+  out += Entry("Kind" + suffix, random.Below(2) == 0 ? "Unit" : "UNIT");
+  out += Entry("Note" + suffix, testing::SamplePhrase(random, 2) + DenseWord(random));
+  out += Entry("Staff" + suffix, DenseWord(random));
+}
+
 }  // namespace
+
+bool IsOneSection(Shape shape) { return shape == Shape::kOneSection || shape == Shape::kDenseOne; }
 
 const char* ShapeName(Shape shape) {
   switch (shape) {
@@ -80,23 +125,29 @@ const char* ShapeName(Shape shape) {
       return "many";
     case Shape::kOneSection:
       return "one";
+    case Shape::kDenseLong:
+      return "dense-long";
+    case Shape::kDenseMany:
+      return "dense-many";
+    case Shape::kDenseOne:
+      return "dense-one";
   }
   return "";
 }
 
 Target StartTarget(Shape shape) {
-  return shape == Shape::kOneSection ? Target{"Unit", "ExciseTax"} : Target{"System", "ExciseTax"};
+  return IsOneSection(shape) ? Target{"Unit", "ExciseTax"} : Target{"System", "ExciseTax"};
 }
 
 Target EndTarget(Shape shape) {
-  return shape == Shape::kOneSection ? Target{"Unit", "OldExciseTax"} : Target{"Unit", "ExciseTax"};
+  return IsOneSection(shape) ? Target{"Unit", "OldExciseTax"} : Target{"Unit", "ExciseTax"};
 }
 
 std::string MakeIniFile(Shape shape, size_t size) {
   testing::Xorshift32 random(static_cast<uint32_t>(size) * 3 + static_cast<uint32_t>(shape));
   std::string out = "; " + ToAnsi(u"Vanteo賃貸版 システム設定") + "\r\n";
   std::string tail;
-  if (shape == Shape::kOneSection) {
+  if (IsOneSection(shape)) {
     out += "[Unit]\r\n" + Entry("Version", "5.2") + Entry("ExciseTax", kOldValue) +
            Entry("Company", testing::SamplePhrase(random, 3));
     tail = Entry("Closing", testing::SamplePhrase(random, 3)) + Entry("OldExciseTax", kOldValue);
@@ -125,6 +176,24 @@ std::string MakeIniFile(Shape shape, size_t size) {
       case Shape::kOneSection:
         AppendRoomKeys(out, random, index);
         break;
+      case Shape::kDenseLong:
+        if (index == 0 || out.size() - section_start >= kLongSection) {
+          section_start = out.size();
+          out += DenseHeader(sections++);
+        }
+        AppendDenseEntries(out, random, "");
+        break;
+      case Shape::kDenseMany:
+        out += DenseHeader(index);
+        AppendDenseEntries(out, random, "");
+        out += "\r\n";
+        break;
+      case Shape::kDenseOne: {
+        char number[16];
+        std::snprintf(number, sizeof number, "%05u", index);
+        AppendDenseEntries(out, random, number);
+        break;
+      }
     }
   }
   out += tail;

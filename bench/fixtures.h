@@ -13,9 +13,20 @@ enum class Shape {
   kLongSections,  // few long sections: a header every 64 KB, room entries between
   kManySections,  // many small sections: about 7,200 per MB (a room each), dense headers
   kOneSection,    // one section of many keys: the whole file is one body
+  // The same three, with the values system files hold that a byte search meets most often: paths
+  // and codes that end in the targets' last letters before a line break (C:\DATA\F12345.DAT,
+  // R12345.XLSX), words that hold their first letters (UNIT, Unit), Shift_JIS characters whose
+  // second bytes are the names' bytes or '[' (スタッフ ends in 0x74 't', サービス in 0x58 'X', ー
+  // is 0x81 0x5B), lookalike names (OldTax, ExciseTaxNote, [Unit 2]) and dates.
+  kDenseLong,
+  kDenseMany,
+  kDenseOne,
 };
 
-// A short name for benchmark names: "long", "many", "one".
+// Whether `shape` is one of the three of a single section (kOneSection, kDenseOne).
+bool IsOneSection(Shape shape);
+
+// A short name for benchmark names: "long", "many", "one", "dense-long", "dense-many", "dense-one".
 const char* ShapeName(Shape shape);
 
 // Where a read or a write aims: the first key `key` of the first section `section`, which holds

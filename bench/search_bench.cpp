@@ -34,11 +34,11 @@ const char* SizeName(size_t size) {
   return size == 64 * kKiB ? "64KB" : size == kMiB ? "1MB" : "16MB";
 }
 
-// The search a read near the end does over the whole file: for the many-sections shape, the header
-// of its last section; for the one-section shape, the key that ends it.
+// The search a read near the end does over the whole file: for the shapes of many sections, the
+// header of their last section; for those of one section, the key that ends it.
 size_t Search(std::string_view text, Shape shape, ini::SearchWidth width) {
   const Target target = EndTarget(shape);
-  if (shape == Shape::kOneSection) {
+  if (IsOneSection(shape)) {
     static const auto filter = ini::KeyFilter::ForName(target.key);
     // Past the section's header, as the read starts there; stopping at each lookalike on the way.
     size_t pos = text.find("\r\n[Unit]\r\n") + 10;
@@ -64,8 +64,7 @@ void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
     return;
   }
   const std::string text = MakeIniFile(shape, size);
-  const size_t expected =
-      shape == Shape::kOneSection ? text.rfind("OldExciseTax=") : text.rfind("[Unit]");
+  const size_t expected = IsOneSection(shape) ? text.rfind("OldExciseTax=") : text.rfind("[Unit]");
   if (Search(text, shape, width.width) != expected ||
       std::string_view(text).find(kAbsent) != std::string_view::npos) {
     state.SkipWithError("the search did not find the target");
@@ -88,10 +87,12 @@ void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
 }
 
 void RegisterAll() {
-  for (const Shape shape : {Shape::kManySections, Shape::kOneSection}) {
+  // The dense shapes first: the worst text for each search, then the common one.
+  for (const Shape shape : {Shape::kDenseMany, Shape::kDenseLong, Shape::kManySections,
+                            Shape::kLongSections, Shape::kDenseOne, Shape::kOneSection}) {
     for (const Width& width : kWidths) {
       for (const size_t size : kSizes) {
-        const std::string name = std::string(shape == Shape::kOneSection ? "key" : "header") +
+        const std::string name = std::string(IsOneSection(shape) ? "key" : "header") +
                                  " search ÷ memchr/" + ShapeName(shape) + "/" + width.name + "/" +
                                  SizeName(size);
         benchmark::RegisterBenchmark(name.c_str(), BM_Search, shape, width, size)

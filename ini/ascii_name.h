@@ -1,5 +1,6 @@
 // A name argument of printable ASCII bytes, as the byte searches (header_search, key_search) look
-// for it: by its last byte, followed by a byte that may end a name, then compared whole.
+// for it: by its last byte, followed by a byte that may end a name, and its first byte where the
+// name would begin, after a byte that may stand before a name; then compared whole.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,9 @@ class AsciiName {
     const auto l = static_cast<unsigned char>(name.back());
     ascii.last_fold_ = IsAsciiLetter(l) ? 0x20 : 0;
     ascii.last_ = static_cast<char>(l | static_cast<unsigned char>(ascii.last_fold_));
+    const auto f = static_cast<unsigned char>(name.front());
+    ascii.first_fold_ = IsAsciiLetter(f) ? 0x20 : 0;
+    ascii.first_ = static_cast<char>(f | static_cast<unsigned char>(ascii.first_fold_));
     return ascii;
   }
 
@@ -34,6 +38,9 @@ class AsciiName {
   // an ASCII byte folds its case), else 0.
   char last() const { return last_; }
   char last_fold() const { return last_fold_; }
+  // The same for the first byte.
+  char first() const { return first_; }
+  char first_fold() const { return first_fold_; }
 
   // True when the name's bytes end at text[end] (inclusive), at or after `from`: the bytes
   // text[end + 1 - size, end] are the name's, ASCII letters in either case.
@@ -53,6 +60,8 @@ class AsciiName {
   std::string_view bytes_;
   char last_ = 0;
   char last_fold_ = 0;
+  char first_ = 0;
+  char first_fold_ = 0;
 };
 
 }  // namespace morvale::ini

@@ -1,11 +1,13 @@
 #include "ini/header_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "ini/bytes.h"
 #include "ini/search_avx2.h"
 #include "ini/search_avx512.h"
+#include "ini/search_sse2.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -33,13 +35,38 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-// The bytes the loops below stop at, each checked further by FindHeaderLine:
+// The start of the line at or after `pos` when only blanks stand between it and `i`, else npos.
+size_t LineStartBefore(std::string_view text, size_t pos, size_t i) {
+  while (i > pos && IsBlank(text[i - 1])) --i;
+  return i == pos || IsLineBreak(text[i - 1]) ? i : kNone;
+}
+
+// The start of the header line whose name, trimmed, is `name` ending at `end`: the name's bytes;
+// before them blanks, a '[' and blanks up to the line's start; after them blanks, then ']', a line
+// break or the text's end (a ']' there is never a second byte: no lead byte stands before it);
+// else npos. A lookalike ([Unit 2]) is turned down here, without a return to the caller.
+size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const AsciiName& name) {
+  if (!name.EndsAt(text, pos, end)) return kNone;
+  size_t after = end + 1;
+  while (after < text.size() && IsBlank(text[after])) ++after;
+  if (after < text.size() && text[after] != ']' && !IsLineBreak(text[after])) return kNone;
+  size_t i = end + 1 - name.bytes().size();
+  while (i > pos && IsBlank(text[i - 1])) --i;
+  if (i == pos || text[i - 1] != '[') return kNone;
+  return LineStartBefore(text, pos, i - 1);
+}
+
+// The bytes the loops below stop at, each checked in full by Take:
 // - for any(), a '[' that is no second byte (the byte before it is below 0x80, as line breaks and
 //   blanks are and lead bytes are not);
 // - for an ASCII name, its last byte (case folded) followed by ']', a blank or other control byte,
 //   or by nothing: where the name of a header that holds it ends;
 // - for another name, a '[' followed by a blank or other control byte, by nothing, or by the
 //   name's first byte.
+// The vector loops narrow an ASCII name's candidates further where the cheap test finds some (see
+// the refine of each loop): its first byte where the name would begin, after a '[' (the AVX2 and
+// SSE2 loops: one that follows a byte up to 0x20, a line break or a blank) or after a byte up to
+// 0x20 (a blank between the '[' and the name). Any header that may carry the name passes.
 bool IsCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool last = i + 1 == text.size();
@@ -58,18 +85,31 @@ bool IsCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
          static_cast<char>(next | static_cast<unsigned char>(filter.fold())) == filter.first();
 }
 
-size_t ScalarCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
+// The start of the header line that the candidate at `i` belongs to, or npos when it is none.
+size_t Take(std::string_view text, size_t pos, size_t i, const HeaderFilter& filter) {
+  return filter.ascii() ? HeaderLineEndingAt(text, pos, i, *filter.ascii())
+                        : LineStartBefore(text, pos, i);
+}
+
+// The first header line of a candidate at i <= j < to, byte by byte.
+size_t ScalarFind(std::string_view text, size_t pos, size_t i, size_t to,
+                  const HeaderFilter& filter) {
   if (filter.ascii()) {
-    for (; i < text.size(); ++i) {
-      if (IsCandidate(text, i, filter)) return i;
+    for (; i < to; ++i) {
+      if (!IsCandidate(text, i, filter)) continue;
+      const size_t found = Take(text, pos, i, filter);
+      if (found != kNone) return found;
     }
     return kNone;
   }
-  while (i < text.size()) {
-    const void* bracket = std::memchr(text.data() + i, '[', text.size() - i);
+  while (i < to) {
+    const void* bracket = std::memchr(text.data() + i, '[', to - i);
     if (bracket == nullptr) return kNone;
     i = static_cast<size_t>(static_cast<const char*>(bracket) - text.data());
-    if (IsCandidate(text, i, filter)) return i;
+    if (IsCandidate(text, i, filter)) {
+      const size_t found = Take(text, pos, i, filter);
+      if (found != kNone) return found;
+    }
     ++i;
   }
   return kNone;
@@ -77,204 +117,242 @@ size_t ScalarCandidate(std::string_view text, size_t i, const HeaderFilter& filt
 
 #if defined(__x86_64__)
 
-// 32 bytes a step with SSE2, which every x86-64 processor has. Where a test needs the byte before
-// a step's first, the loop starts at 1 (byte 0 is looked at alone).
-size_t Sse2Candidate(std::string_view text, size_t i, const HeaderFilter& filter) {
+// 32 bytes a step with SSE2, which every x86-64 processor has. The loops start `Lead` bytes past
+// the search's start (see FindHeaderLine), so that the bytes they load before a step's are the
+// search's.
+size_t Sse2Search(std::string_view text, size_t pos, size_t i, const HeaderFilter& filter) {
   const char* const p = text.data();
   const size_t size = text.size();
   const __m128i bracket = _mm_set1_epi8('[');
   const __m128i control = _mm_set1_epi8(0x20);
-  const __m128i zero = _mm_setzero_si128();
   auto load = [p](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-  auto mask = [](__m128i bytes) { return static_cast<uint32_t>(_mm_movemask_epi8(bytes)); };
-  auto step = [&](size_t reach, auto&& hits) {
-    for (; i + 32 + reach <= size; i += 32) {
-      const uint32_t found = hits(i) | hits(i + 16) << 16;
-      if (found != 0) return i + static_cast<size_t>(__builtin_ctz(found));
-    }
-    return kNone;
-  };
+  auto take = [&](size_t j) { return Take(text, pos, j, filter); };
+  auto all = [](size_t) { return ~uint32_t{0}; };
   size_t found = kNone;
   if (filter.ascii()) {
     // As in the AVX2 loop below: each byte 0 where a candidate starts.
-    const __m128i fold = _mm_set1_epi8(filter.ascii()->last_fold());
-    const __m128i last = _mm_set1_epi8(filter.ascii()->last());
+    const AsciiName& name = *filter.ascii();
+    const size_t size_less_one = name.bytes().size() - 1;
+    const __m128i fold = _mm_set1_epi8(name.last_fold());
+    const __m128i last = _mm_set1_epi8(name.last());
+    const __m128i first_fold = _mm_set1_epi8(name.first_fold());
+    const __m128i first = _mm_set1_epi8(name.first());
     const __m128i close = _mm_set1_epi8(']');
-    found = step(1, [&](size_t k) {
+    auto misses = [&](size_t k) {
       const __m128i here = load(k);
       const __m128i next = load(k + 1);
       const __m128i not_last = _mm_xor_si128(_mm_or_si128(here, fold), last);
       const __m128i not_end =
           _mm_min_epu8(_mm_xor_si128(next, close), _mm_subs_epu8(next, control));
-      return mask(_mm_cmpeq_epi8(_mm_max_epu8(not_last, not_end), zero));
-    });
+      return _mm_max_epu8(not_last, not_end);
+    };
+    auto refine_misses = [&](size_t k) {
+      const size_t begin = k - size_less_one;
+      const __m128i before = load(begin - 1);
+      const __m128i not_first = _mm_xor_si128(_mm_or_si128(load(begin), first_fold), first);
+      const __m128i not_open =
+          _mm_max_epu8(_mm_xor_si128(before, bracket), _mm_subs_epu8(load(begin - 2), control));
+      return _mm_max_epu8(not_first, _mm_min_epu8(not_open, _mm_subs_epu8(before, control)));
+    };
+    found = Sse2Find(
+        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take);
   } else if (filter.any()) {
-    if (i == 0) {
-      if (size > 0 && IsCandidate(text, 0, filter)) return 0;
-      i = 1;
-    }
-    found = step(0, [&](size_t k) {
-      return mask(_mm_andnot_si128(load(k - 1), _mm_cmpeq_epi8(load(k), bracket)));
-    });
+    const __m128i zero = _mm_setzero_si128();
+    found = Sse2Find(
+        &i, size, 0,
+        [&](size_t k) {
+          // 0 where a '[' follows a byte below 0x80.
+          const __m128i not_bracket = _mm_xor_si128(load(k), bracket);
+          return _mm_or_si128(not_bracket, _mm_cmplt_epi8(load(k - 1), zero));
+        },
+        all, take);
   } else {
     // Each byte 0 where a '[' is followed by a control byte or the name's first byte.
     const __m128i fold = _mm_set1_epi8(filter.fold());
     const __m128i first = _mm_set1_epi8(filter.first());
-    found = step(1, [&](size_t k) {
-      const __m128i next = load(k + 1);
-      const __m128i not_named = _mm_min_epu8(_mm_xor_si128(_mm_or_si128(next, fold), first),
-                                             _mm_subs_epu8(next, control));
-      return mask(_mm_cmpeq_epi8(_mm_max_epu8(_mm_xor_si128(load(k), bracket), not_named), zero));
-    });
+    found = Sse2Find(
+        &i, size, 1,
+        [&](size_t k) {
+          const __m128i next = load(k + 1);
+          const __m128i not_named = _mm_min_epu8(_mm_xor_si128(_mm_or_si128(next, fold), first),
+                                                 _mm_subs_epu8(next, control));
+          return _mm_max_epu8(_mm_xor_si128(load(k), bracket), not_named);
+        },
+        all, take);
   }
-  return found != kNone ? found : ScalarCandidate(text, i, filter);
+  return found != kNone ? found : ScalarFind(text, pos, i, size, filter);
 }
 
 // The same, 128 bytes a step with AVX2.
-__attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size_t i,
-                                                     const HeaderFilter& filter) {
+__attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t pos, size_t i,
+                                                  const HeaderFilter& filter) {
   const char* const p = text.data();
   const size_t size = text.size();
   const __m256i bracket = _mm256_set1_epi8('[');
   const __m256i control = _mm256_set1_epi8(0x20);
+  const __m256i zero = _mm256_setzero_si256();
   auto load = [p](size_t k) __attribute__((target("avx2"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
   };
+  auto zeros = [&](__m256i m) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
+  };
+  auto take = [&](size_t j) { return Take(text, pos, j, filter); };
+  auto all = [](size_t) { return ~uint64_t{0}; };
   size_t found = kNone;
   if (filter.ascii()) {
     // Each byte becomes 0 where a candidate starts: the larger of "not the name's last byte" and
     // "not followed by a byte that ends a name" (the smaller of "not ']'" and "above 0x20"). Each
     // part is 0 when it does not hold.
-    const __m256i fold = _mm256_set1_epi8(filter.ascii()->last_fold());
-    const __m256i last = _mm256_set1_epi8(filter.ascii()->last());
+    const AsciiName& name = *filter.ascii();
+    const size_t size_less_one = name.bytes().size() - 1;
+    const __m256i fold = _mm256_set1_epi8(name.last_fold());
+    const __m256i last = _mm256_set1_epi8(name.last());
+    const __m256i first_fold = _mm256_set1_epi8(name.first_fold());
+    const __m256i first = _mm256_set1_epi8(name.first());
     const __m256i close = _mm256_set1_epi8(']');
-    found = Avx2FirstCandidate(
-        &i, size, 1, [&](size_t k) __attribute__((target("avx2"))) {
-          const __m256i here = load(k);
-          const __m256i next = load(k + 1);
-          const __m256i not_last = _mm256_xor_si256(_mm256_or_si256(here, fold), last);
-          const __m256i not_end =
-              _mm256_min_epu8(_mm256_xor_si256(next, close), _mm256_subs_epu8(next, control));
-          return _mm256_max_epu8(not_last, not_end);
-        });
+    auto misses = [&](size_t k) __attribute__((target("avx2"))) {
+      const __m256i here = load(k);
+      const __m256i next = load(k + 1);
+      const __m256i not_last = _mm256_xor_si256(_mm256_or_si256(here, fold), last);
+      const __m256i not_end =
+          _mm256_min_epu8(_mm256_xor_si256(next, close), _mm256_subs_epu8(next, control));
+      return _mm256_max_epu8(not_last, not_end);
+    };
+    // 0 where the name's first byte stands where the name would begin, after "[" that follows a
+    // byte up to 0x20, or after a byte up to 0x20.
+    auto refine_misses = [&](size_t k) __attribute__((target("avx2"))) {
+      const size_t begin = k - size_less_one;
+      const __m256i before = load(begin - 1);
+      const __m256i not_first = _mm256_xor_si256(_mm256_or_si256(load(begin), first_fold), first);
+      const __m256i not_open = _mm256_max_epu8(_mm256_xor_si256(before, bracket),
+                                               _mm256_subs_epu8(load(begin - 2), control));
+      return _mm256_max_epu8(not_first,
+                             _mm256_min_epu8(not_open, _mm256_subs_epu8(before, control)));
+    };
+    found = Avx2Find(
+        &i, size, 1, misses,
+        [&](size_t k) __attribute__((target("avx2"))) {
+          return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
+        },
+        take);
   } else if (filter.any()) {
-    if (i == 0) {
-      if (size > 0 && IsCandidate(text, 0, filter)) return 0;
-      i = 1;
-    }
     // 0 where a '[' follows a byte below 0x80: the byte before, or "not '['", with its top bit
     // set is no candidate.
     const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
-    found = Avx2FirstCandidate(
-        &i, size, 0, [&](size_t k) __attribute__((target("avx2"))) {
+    found = Avx2Find(
+        &i, size, 0,
+        [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i not_bracket = _mm256_xor_si256(load(k), bracket);
           return _mm256_or_si256(not_bracket, _mm256_and_si256(load(k - 1), top));
-        });
+        },
+        all, take);
   } else {
     // 0 where a '[' is followed by a control byte or the name's first byte.
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
-    found = Avx2FirstCandidate(
-        &i, size, 1, [&](size_t k) __attribute__((target("avx2"))) {
+    found = Avx2Find(
+        &i, size, 1,
+        [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i next = load(k + 1);
           const __m256i not_named =
               _mm256_min_epu8(_mm256_xor_si256(_mm256_or_si256(next, fold), first),
                               _mm256_subs_epu8(next, control));
           return _mm256_max_epu8(_mm256_xor_si256(load(k), bracket), not_named);
-        });
+        },
+        all, take);
   }
-  return found != kNone ? found : Sse2Candidate(text, i, filter);
+  return found != kNone ? found : Sse2Search(text, pos, i, filter);
 }
 
 // The same, 128 bytes a step with AVX-512BW, each test a mask of the bytes where a candidate
 // starts. A name that is not all ASCII, which is rare, is looked for by the AVX2 loop.
-__attribute__((target("avx512f,avx512bw"))) size_t Avx512Candidate(std::string_view text, size_t i,
-                                                                   const HeaderFilter& filter) {
+__attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view text, size_t pos,
+                                                                size_t i,
+                                                                const HeaderFilter& filter) {
   const char* const p = text.data();
   const size_t size = text.size();
   auto load = [p](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-    return _mm512_loadu_si512(p + k);
+    return _mm512_loadu_epi8(p + k);
   };
+  auto take = [&](size_t j) { return Take(text, pos, j, filter); };
   size_t found = kNone;
   if (filter.ascii()) {
-    // The name's last byte, then ']' or a byte up to 0x20.
-    const __m512i fold = _mm512_set1_epi8(filter.ascii()->last_fold());
-    const __m512i last = _mm512_set1_epi8(filter.ascii()->last());
+    // The name's last byte, then ']' or a byte up to 0x20; narrowed to its first byte where the
+    // name would begin, after a '[' or a byte up to 0x20 (one load fewer than the narrower loops,
+    // whose lookalikes after a second byte '[' Take turns down).
+    const AsciiName& name = *filter.ascii();
+    const size_t size_less_one = name.bytes().size() - 1;
+    const __m512i fold = _mm512_set1_epi8(name.last_fold());
+    const __m512i last = _mm512_set1_epi8(name.last());
+    const __m512i first_fold = _mm512_set1_epi8(name.first_fold());
+    const __m512i first = _mm512_set1_epi8(name.first());
+    const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i close = _mm512_set1_epi8(']');
     const __m512i control = _mm512_set1_epi8(0x20);
-    found = Avx512FirstCandidate(
-        &i, size, 1, [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-          const __mmask64 at_last = _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(k), fold), last);
-          const __m512i next = load(k + 1);
-          return _mm512_mask_cmple_epu8_mask(at_last, next, control) |
-                 _mm512_mask_cmpeq_epi8_mask(at_last, next, close);
-        });
+    // The tests capture copies, so that the loop keeps them in registers.
+    found = Avx512Find(
+        &i, size, 1,
+        [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+          const __mmask64 at_last =
+              _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_epi8(p + k), fold), last);
+          const __m512i next = _mm512_loadu_epi8(p + k + 1);
+          return _kor_mask64(_mm512_mask_cmple_epu8_mask(at_last, next, control),
+                             _mm512_mask_cmpeq_epi8_mask(at_last, next, close));
+        },
+        [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+          const char* const begin = p + k - size_less_one;
+          const __mmask64 at_first =
+              _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_epi8(begin), first_fold), first);
+          const __m512i before = _mm512_loadu_epi8(begin - 1);
+          return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(at_first, before, bracket),
+                             _mm512_mask_cmple_epu8_mask(at_first, before, control));
+        },
+        take);
   } else if (filter.any()) {
-    if (i == 0) {
-      if (size > 0 && IsCandidate(text, 0, filter)) return 0;
-      i = 1;
-    }
     // A '[' after a byte below 0x80.
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i top = _mm512_set1_epi8(static_cast<char>(0x80));
-    found = Avx512FirstCandidate(
-        &i, size, 0, [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+    found = Avx512Find(
+        &i, size, 0,
+        [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
           return _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(load(k), bracket), load(k - 1),
                                              top);
-        });
+        },
+        [](size_t) { return ~__mmask64{0}; }, take);
   } else {
-    return Avx2Candidate(text, i, filter);
+    return Avx2Search(text, pos, i, filter);
   }
-  return found != kNone ? found : Avx2Candidate(text, i, filter);
+  return found != kNone ? found : Avx2Search(text, pos, i, filter);
 }
 
 #endif
-
-// The first candidate at or after `i`, or npos.
-size_t NextCandidate(std::string_view text, size_t i, const HeaderFilter& filter,
-                     SearchWidth width) {
-  switch (LoopFor(width)) {
-#if defined(__x86_64__)
-    case SearchLoop::kAvx512:
-      return Avx512Candidate(text, i, filter);
-    case SearchLoop::kAvx2:
-      return Avx2Candidate(text, i, filter);
-    case SearchLoop::kSse2:
-      return Sse2Candidate(text, i, filter);
-#endif
-    default:
-      return ScalarCandidate(text, i, filter);
-  }
-}
-
-// The start of the line at or after `pos` when only blanks stand between it and `i`, else npos.
-size_t LineStartBefore(std::string_view text, size_t pos, size_t i) {
-  while (i > pos && IsBlank(text[i - 1])) --i;
-  return i == pos || IsLineBreak(text[i - 1]) ? i : kNone;
-}
-
-// The start of the header line whose name, trimmed, may be `name` ending at `end`: the name's
-// bytes, and before them blanks, a '[' and blanks up to the line's start; else npos.
-size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const AsciiName& name) {
-  if (!name.EndsAt(text, pos, end)) return kNone;
-  size_t i = end + 1 - name.bytes().size();
-  while (i > pos && IsBlank(text[i - 1])) --i;
-  if (i == pos || text[i - 1] != '[') return kNone;
-  return LineStartBefore(text, pos, i - 1);
-}
 
 }  // namespace
 
 size_t FindHeaderLine(std::string_view text, size_t pos, const HeaderFilter& filter,
                       SearchWidth width) {
-  for (size_t i = NextCandidate(text, pos, filter, width); i != kNone;
-       i = NextCandidate(text, i + 1, filter, width)) {
-    // A '[' begins a header line when only blanks stand between it and the line's start.
-    const size_t begin = filter.ascii() ? HeaderLineEndingAt(text, pos, i, *filter.ascii())
-                                        : LineStartBefore(text, pos, i);
-    if (begin != kNone) return begin;
+  // The vector loops load bytes before each candidate: for an ASCII name, up to two before the
+  // place where it would begin; else the one before. They start once those are the search's.
+  // A header's name runs to its first ']': no header is named by a name that holds one.
+  if (filter.ascii() && filter.ascii()->bytes().find(']') != std::string_view::npos) return kNone;
+  const size_t lead = filter.ascii() ? filter.ascii()->bytes().size() + 1 : 1;
+  const size_t start = std::min(pos + lead, text.size());
+  const size_t found = ScalarFind(text, pos, pos, start, filter);
+  if (found != kNone) return found;
+  switch (LoopFor(width)) {
+#if defined(__x86_64__)
+    case SearchLoop::kAvx512:
+      return Avx512Search(text, pos, start, filter);
+    case SearchLoop::kAvx2:
+      return Avx2Search(text, pos, start, filter);
+    case SearchLoop::kSse2:
+      return Sse2Search(text, pos, start, filter);
+#endif
+    default:
+      return ScalarFind(text, pos, start, text.size(), filter);
   }
-  return kNone;
 }
 
 }  // namespace morvale::ini

@@ -13,11 +13,14 @@
 namespace morvale::ini {
 
 // Which headers a search stops at. Any header, or only those whose name may be a given name:
-// - for a name of printable ASCII bytes only, the headers that hold its bytes (ASCII letters in
-//   either case) after the '[' and blanks, followed by ']', a blank or other control byte, or by
-//   nothing. The search looks for the name's last byte followed by such a byte, then compares the
-//   rest backwards, so a file of many sections of names alike ([Unit1], [Unit2], [Tax1], ...)
-//   offers few headers to look into;
+// - for a name of printable ASCII bytes only, the headers named so: its bytes (ASCII letters in
+//   either case) after the '[' and blanks, followed by blanks and then ']', a line break or
+//   nothing. The search looks for the name's last byte followed by ']' or a byte up to 0x20, and
+//   where a step of the vector loops holds some, for its first byte where the name would begin,
+//   then compares the rest in place (a name that holds ']' names no header: a header's name runs
+//   to its first ']'), so neither a file of many sections of names alike ([Unit1],
+//   [Unit 2], [Tax1], ...) nor values that end in the name's last letter (C:\DATA\F12345.DAT)
+//   make it return early or leave its loop;
 // - for another name that starts with printable ASCII, the headers whose '[' is followed by a
 //   blank or other control byte, by nothing, or by the name's first byte in either case.
 class HeaderFilter {

@@ -23,6 +23,13 @@ HeaderFilter FilterFor(const std::optional<std::string>& name) {
 TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
   const std::string filler(200, 'x');
   const std::string far = filler + "\r\n" + filler + "\r\n[s]\r\n" + filler + "\r\n[t]";
+  // Before and after a case, so that the vector loops run over it.
+  const std::string pad = filler + "\r\n";
+  const std::string after = "\r\n" + filler;
+  std::string paths;
+  for (int i = 0; i < 20; ++i)
+    paths += "File=C:\\DATA\\F1234" + std::to_string(i % 10) + ".DAT\r\n";
+  const std::string long_name = std::string(90, 'u') + "nit";
   struct Case {
     const char* label;
     std::string text;
@@ -64,6 +71,25 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       {"the name's last byte as a second byte", "[tai\x83l]\r\n[tail]", "tail", 9},
       {"the name's bytes after a lead byte", "[\x83tail]\r\n[tail]", "tail", 9},
       {"none", filler + "[t]\r\n" + filler, "t", kNone},
+      // Far on, where the vector loops narrow the name's last bytes by where it would begin.
+      {"past dense paths that end in the name's last letter", pad + paths + "[Unit]" + after,
+       "unit", pad.size() + paths.size()},
+      {"a name that holds ] names no header", "[a]]\r\n[a]b]\r\n[a]", "a]", kNone},
+      {"lookalikes that hold the name whole passed over",
+       pad + "[Unit 2]\r\n[Unit\x01]\r\n[Unit]x]" + after, "unit", pad.size() + 19},
+      {"blanks between [ and the name", pad + "[ \tUnit]\r\n" + after, "unit", pad.size()},
+      {"blanks before [", pad + " \t[Unit]" + after, "unit", pad.size()},
+      {"the name after a byte that no header holds there",
+       pad + "a=xUnit\r\nb= Unit\r\n[Unit]" + after, "unit", pad.size() + 18},
+      {"the name after [ as a second byte (0x81 0x5B)", pad + "\x81[Unit]\r\n[Unit]" + after,
+       "unit", pad.size() + 9},
+      {"the name's first byte as a second byte", pad + "[\x83Unit]\r\n[Unit]" + after, "unit",
+       pad.size() + 9},
+      {"a name longer than a vector step", pad + "[" + long_name + "]" + after, long_name,
+       pad.size()},
+      {"a name longer than a step, after a lookalike",
+       pad + "[x" + long_name + "]\r\n[" + long_name + after, long_name,
+       pad.size() + long_name.size() + 5},
   };
   for (const Case& c : cases) {
     for (const SearchWidth width : kWidths) {
@@ -128,35 +154,83 @@ std::string MixedText(uint32_t seed, size_t fragments) {
   return FragmentText(seed, fragments, kFragments);
 }
 
+// Texts as dense as system files get with what a search for [Unit] meets: paths, codes and words
+// that end in its last letter before a line break, its first letter where a name would begin
+// after other bytes, Shift_JIS second bytes equal to its bytes or '[', and lookalike headers.
+std::string DenseText(uint32_t seed, size_t fragments) {
+  static const char* const kFragments[] = {"C:\\DATA\\F12345.DAT",
+                                           "\r\n",
+                                           "Unit",
+                                           "UNIT",
+                                           "[Unit]",
+                                           "[ Unit ]",
+                                           "[Unit 2]",
+                                           "[Unit0001]",
+                                           "= Unit",
+                                           "=Unit",
+                                           " ",
+                                           "\t",
+                                           "\x81[",
+                                           "\x83T",
+                                           "\x83t",
+                                           "\x83U",
+                                           "[",
+                                           "T",
+                                           "t",
+                                           "u",
+                                           "U",
+                                           "]",
+                                           "\x81[Unit]",
+                                           "x",
+                                           "Code=UT-0512-T",
+                                           "\n",
+                                           "\r",
+                                           "Kind=Unit\r\n",
+                                           "[\x83Unit]",
+                                           "nit"};
+  return FragmentText(seed, fragments, kFragments);
+}
+
 TEST(IniHeaderSearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
-  const std::string names[] = {"tail", "T", "s", "[", "\x95\x5C"};
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    const std::string text = MixedText(seed, 20 + seed * 7);
-    const std::vector<size_t> headers = HeadersLineByLine(text);
-    for (const size_t pos : LineStarts(text)) {
-      auto first_at_or_after = [&](auto&& keep) {
-        for (const size_t start : headers) {
-          if (start >= pos && keep(start)) return start;
-        }
-        return kNone;
-      };
-      for (const SearchWidth width : kWidths) {
-        const std::string label =
-            "seed " + std::to_string(seed) + " pos " + std::to_string(pos) + " " + WidthName(width);
-        EXPECT_EQ(FindHeaderLine(text, pos, {}, width),
-                  first_at_or_after([](size_t) { return true; }))
-            << label;
-        // A named search may stop at headers of other names, never pass one of its own.
-        for (const std::string& name : names) {
-          const IniName wanted(name);
-          const size_t found = FindHeaderLine(text, pos, HeaderFilter::ForName(name), width);
-          const size_t own = first_at_or_after([&](size_t start) {
-            return wanted.Matches(ClassifyLine(text, ScanLine(text, start)).name);
-          });
-          EXPECT_LE(found, own) << label << " name " << name;
-          if (found != kNone) {
-            EXPECT_EQ(found, first_at_or_after([&](size_t start) { return start >= found; }))
-                << label << " name " << name;
+  struct Family {
+    std::string (*make)(uint32_t seed, size_t fragments);
+    std::vector<std::string> names;
+  };
+  const Family families[] = {{MixedText, {"tail", "T", "s", "[", "\x95\x5C", "tai]", "l]"}},
+                             {DenseText, {"Unit", "t", "nit", "Un", "Unit]"}}};
+  for (const Family& family : families) {
+    const std::vector<std::string>& names = family.names;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      const std::string text = family.make(seed, 20 + seed * 7);
+      const std::vector<size_t> headers = HeadersLineByLine(text);
+      for (const size_t pos : LineStarts(text)) {
+        auto first_at_or_after = [&](auto&& keep) {
+          for (const size_t start : headers) {
+            if (start >= pos && keep(start)) return start;
+          }
+          return kNone;
+        };
+        for (const SearchWidth width : kWidths) {
+          const std::string label = "seed " + std::to_string(seed) + " pos " + std::to_string(pos) +
+                                    " " + WidthName(width);
+          EXPECT_EQ(FindHeaderLine(text, pos, {}, width),
+                    first_at_or_after([](size_t) { return true; }))
+              << label;
+          for (const std::string& name : names) {
+            const IniName wanted(name);
+            const size_t found = FindHeaderLine(text, pos, HeaderFilter::ForName(name), width);
+            const size_t own = first_at_or_after([&](size_t start) {
+              return wanted.Matches(ClassifyLine(text, ScanLine(text, start)).name);
+            });
+            // An ASCII name's search stops only at its own headers; another may stop at others.
+            if (HeaderFilter::ForName(name).ascii()) {
+              EXPECT_EQ(found, own) << label << " name " << name;
+            }
+            EXPECT_LE(found, own) << label << " name " << name;
+            if (found != kNone) {
+              EXPECT_EQ(found, first_at_or_after([&](size_t start) { return start >= found; }))
+                  << label << " name " << name;
+            }
           }
         }
       }

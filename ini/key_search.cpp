@@ -1,10 +1,12 @@
 #include "ini/key_search.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ini/bytes.h"
 #include "ini/search_avx2.h"
 #include "ini/search_avx512.h"
+#include "ini/search_sse2.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -29,12 +31,15 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-// The bytes the loops below stop at, each checked further by FindKeyOrHeaderLine: a '[' at `pos`
-// or after a blank or other control byte (never a second byte: lead bytes are above 0x80), which
-// may begin a header; and
+// The bytes the loops below stop at, each checked in full by Take: a '[' at `pos` or after a blank
+// or other control byte (never a second byte: lead bytes are above 0x80), which may begin a
+// header; and
 // - for an ASCII name, its last byte (case folded) followed by '=', a blank or other control
 //   byte, or by nothing: where the name of a key that holds it ends;
 // - for another name, its first byte (case folded) at `pos` or after a control byte.
+// The vector loops narrow an ASCII name's last bytes further where the cheap test finds some (see
+// the refine of each loop): to those with the name's first byte where the name would begin,
+// after a byte up to 0x20 (a line break or a blank). Every key line of the name passes.
 bool IsCandidate(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool line_may_start = i == pos || static_cast<unsigned char>(text[i - 1]) <= 0x20;
@@ -53,48 +58,63 @@ bool IsCandidate(std::string_view text, size_t pos, size_t i, const KeyFilter& f
          static_cast<char>(here | static_cast<unsigned char>(filter.fold())) == filter.first();
 }
 
-size_t ScalarCandidate(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
-  for (; i < text.size(); ++i) {
-    if (IsCandidate(text, pos, i, filter)) return i;
+// The start of the line at or after `pos` when only blanks stand between it and `i`, else npos.
+size_t LineStartBefore(std::string_view text, size_t pos, size_t i) {
+  while (i > pos && IsBlank(text[i - 1])) --i;
+  return i == pos || IsLineBreak(text[i - 1]) ? i : kNone;
+}
+
+// The start of the line that the candidate at `i` begins or ends the name of, or npos. A '[' or
+// the name's first byte begins its line's content when only blanks stand between it and the
+// line's start; an ASCII name's last byte ends a key line's name when its bytes are the name's and
+// that name begins the line's content. A '[' may also end an ASCII name.
+size_t Take(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
+  if (text[i] == '[' || !filter.ascii()) {
+    const size_t begin = LineStartBefore(text, pos, i);
+    if (begin != kNone) return begin;
+  }
+  if (filter.ascii() && filter.ascii()->EndsAt(text, pos, i)) {
+    return LineStartBefore(text, pos, i + 1 - filter.ascii()->bytes().size());
+  }
+  return kNone;
+}
+
+// The first line of a candidate at i <= j < to, byte by byte.
+size_t ScalarFind(std::string_view text, size_t pos, size_t i, size_t to, const KeyFilter& filter) {
+  for (; i < to; ++i) {
+    if (!IsCandidate(text, pos, i, filter)) continue;
+    const size_t found = Take(text, pos, i, filter);
+    if (found != kNone) return found;
   }
   return kNone;
 }
 
 #if defined(__x86_64__)
 
-// 32 bytes a step with SSE2. The byte at `pos` is looked at alone, so that the loop may load the
-// byte before each. Each byte becomes 0 where a candidate starts, each part of the test 0 where
-// it holds: for an ASCII name the smaller of "no header" (the larger of "not '['" and "byte
-// before above 0x20") and "no end of the name" (the larger of "not its last byte" and "not
-// followed by '=' or a control byte"); for another name, the larger of "byte before above 0x20"
-// and the smaller of "not '['" and "not the name's first byte".
-size_t Sse2Candidate(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
+// 32 bytes a step with SSE2. The loops start `lead` bytes past the search's start (see
+// FindKeyOrHeaderLine), so that the bytes they load before a step's are the search's. Each byte
+// becomes 0 where a candidate starts, each part of the test 0 where it holds: for an ASCII name
+// the smaller of "no header" (the larger of "not '['" and "byte before above 0x20") and "no end of
+// the name" (the larger of "not its last byte" and "not followed by '=' or a control byte"); for
+// another name, the larger of "byte before above 0x20" and the smaller of "not '['" and "not the
+// name's first byte".
+size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
   const char* const p = text.data();
   const size_t size = text.size();
-  if (i == pos) {
-    if (i < size && IsCandidate(text, pos, i, filter)) return i;
-    ++i;
-  }
   const __m128i bracket = _mm_set1_epi8('[');
   const __m128i control = _mm_set1_epi8(0x20);
-  const __m128i zero = _mm_setzero_si128();
   auto load = [p](size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-  auto step = [&](size_t reach, auto&& misses) {
-    auto hits = [&](size_t k) {
-      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(misses(k), zero)));
-    };
-    for (; i + 32 + reach <= size; i += 32) {
-      const uint32_t found = hits(i) | hits(i + 16) << 16;
-      if (found != 0) return i + static_cast<size_t>(__builtin_ctz(found));
-    }
-    return kNone;
-  };
+  auto take = [&](size_t j) { return Take(text, pos, j, filter); };
   size_t found = kNone;
   if (filter.ascii()) {
-    const __m128i fold = _mm_set1_epi8(filter.ascii()->last_fold());
-    const __m128i last = _mm_set1_epi8(filter.ascii()->last());
+    const AsciiName& name = *filter.ascii();
+    const size_t size_less_one = name.bytes().size() - 1;
+    const __m128i fold = _mm_set1_epi8(name.last_fold());
+    const __m128i last = _mm_set1_epi8(name.last());
+    const __m128i first_fold = _mm_set1_epi8(name.first_fold());
+    const __m128i first = _mm_set1_epi8(name.first());
     const __m128i equals = _mm_set1_epi8('=');
-    found = step(1, [&](size_t k) {
+    auto misses = [&](size_t k) {
       const __m128i before = load(k - 1);
       const __m128i here = load(k);
       const __m128i next = load(k + 1);
@@ -104,89 +124,125 @@ size_t Sse2Candidate(std::string_view text, size_t pos, size_t i, const KeyFilte
           _mm_max_epu8(_mm_xor_si128(_mm_or_si128(here, fold), last),
                        _mm_min_epu8(_mm_xor_si128(next, equals), _mm_subs_epu8(next, control)));
       return _mm_min_epu8(no_header, no_end);
-    });
+    };
+    // 0 at a '[', or where the name's first byte stands where the name would begin, after a byte
+    // up to 0x20.
+    auto refine_misses = [&](size_t k) {
+      const size_t begin = k - size_less_one;
+      const __m128i not_named =
+          _mm_max_epu8(_mm_xor_si128(_mm_or_si128(load(begin), first_fold), first),
+                       _mm_subs_epu8(load(begin - 1), control));
+      return _mm_min_epu8(_mm_xor_si128(load(k), bracket), not_named);
+    };
+    found = Sse2Find(
+        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take);
   } else {
     const __m128i fold = _mm_set1_epi8(filter.fold());
     const __m128i first = _mm_set1_epi8(filter.first());
-    found = step(0, [&](size_t k) {
-      const __m128i here = load(k);
-      const __m128i not_line = _mm_min_epu8(_mm_xor_si128(here, bracket),
-                                            _mm_xor_si128(_mm_or_si128(here, fold), first));
-      return _mm_max_epu8(_mm_subs_epu8(load(k - 1), control), not_line);
-    });
+    found = Sse2Find(
+        &i, size, 0,
+        [&](size_t k) {
+          const __m128i here = load(k);
+          const __m128i not_line = _mm_min_epu8(_mm_xor_si128(here, bracket),
+                                                _mm_xor_si128(_mm_or_si128(here, fold), first));
+          return _mm_max_epu8(_mm_subs_epu8(load(k - 1), control), not_line);
+        },
+        [](size_t) { return ~uint32_t{0}; }, take);
   }
-  return found != kNone ? found : ScalarCandidate(text, pos, i, filter);
+  return found != kNone ? found : ScalarFind(text, pos, i, size, filter);
 }
 
 // The same, 128 bytes a step with AVX2.
-__attribute__((target("avx2"))) size_t Avx2Candidate(std::string_view text, size_t pos, size_t i,
-                                                     const KeyFilter& filter) {
+__attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t pos, size_t i,
+                                                  const KeyFilter& filter) {
   const char* const p = text.data();
   const size_t size = text.size();
-  if (i == pos) {
-    if (i < size && IsCandidate(text, pos, i, filter)) return i;
-    ++i;
-  }
   const __m256i bracket = _mm256_set1_epi8('[');
   const __m256i control = _mm256_set1_epi8(0x20);
+  const __m256i zero = _mm256_setzero_si256();
   auto load = [p](size_t k) __attribute__((target("avx2"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
   };
+  auto zeros = [&](__m256i m) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
+  };
+  auto take = [&](size_t j) { return Take(text, pos, j, filter); };
   size_t found = kNone;
   if (filter.ascii()) {
-    const __m256i fold = _mm256_set1_epi8(filter.ascii()->last_fold());
-    const __m256i last = _mm256_set1_epi8(filter.ascii()->last());
+    const AsciiName& name = *filter.ascii();
+    const size_t size_less_one = name.bytes().size() - 1;
+    const __m256i fold = _mm256_set1_epi8(name.last_fold());
+    const __m256i last = _mm256_set1_epi8(name.last());
+    const __m256i first_fold = _mm256_set1_epi8(name.first_fold());
+    const __m256i first = _mm256_set1_epi8(name.first());
     const __m256i equals = _mm256_set1_epi8('=');
-    found = Avx2FirstCandidate(
-        &i, size, 1, [&](size_t k) __attribute__((target("avx2"))) {
-          const __m256i before = load(k - 1);
-          const __m256i here = load(k);
-          const __m256i next = load(k + 1);
-          const __m256i no_header =
-              _mm256_max_epu8(_mm256_xor_si256(here, bracket), _mm256_subs_epu8(before, control));
-          const __m256i no_end = _mm256_max_epu8(
-              _mm256_xor_si256(_mm256_or_si256(here, fold), last),
-              _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control)));
-          return _mm256_min_epu8(no_header, no_end);
-        });
+    auto misses = [&](size_t k) __attribute__((target("avx2"))) {
+      const __m256i before = load(k - 1);
+      const __m256i here = load(k);
+      const __m256i next = load(k + 1);
+      const __m256i no_header =
+          _mm256_max_epu8(_mm256_xor_si256(here, bracket), _mm256_subs_epu8(before, control));
+      const __m256i no_end = _mm256_max_epu8(
+          _mm256_xor_si256(_mm256_or_si256(here, fold), last),
+          _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control)));
+      return _mm256_min_epu8(no_header, no_end);
+    };
+    auto refine_misses = [&](size_t k) __attribute__((target("avx2"))) {
+      const size_t begin = k - size_less_one;
+      const __m256i not_named =
+          _mm256_max_epu8(_mm256_xor_si256(_mm256_or_si256(load(begin), first_fold), first),
+                          _mm256_subs_epu8(load(begin - 1), control));
+      return _mm256_min_epu8(_mm256_xor_si256(load(k), bracket), not_named);
+    };
+    found = Avx2Find(
+        &i, size, 1, misses,
+        [&](size_t k) __attribute__((target("avx2"))) {
+          return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
+        },
+        take);
   } else {
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
-    found = Avx2FirstCandidate(
-        &i, size, 0, [&](size_t k) __attribute__((target("avx2"))) {
+    found = Avx2Find(
+        &i, size, 0,
+        [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i here = load(k);
           const __m256i not_line =
               _mm256_min_epu8(_mm256_xor_si256(here, bracket),
                               _mm256_xor_si256(_mm256_or_si256(here, fold), first));
           return _mm256_max_epu8(_mm256_subs_epu8(load(k - 1), control), not_line);
-        });
+        },
+        [](size_t) { return ~uint64_t{0}; }, take);
   }
-  return found != kNone ? found : Sse2Candidate(text, pos, i, filter);
+  return found != kNone ? found : Sse2Search(text, pos, i, filter);
 }
 
 // The same, 128 bytes a step with AVX-512BW, each test a mask of the bytes where a candidate
 // starts. A name that is not all ASCII, which is rare, is looked for by the AVX2 loop.
-__attribute__((target("avx512f,avx512bw"))) size_t Avx512Candidate(std::string_view text,
-                                                                   size_t pos, size_t i,
-                                                                   const KeyFilter& filter) {
-  if (!filter.ascii()) return Avx2Candidate(text, pos, i, filter);
+__attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view text, size_t pos,
+                                                                size_t i, const KeyFilter& filter) {
+  if (!filter.ascii()) return Avx2Search(text, pos, i, filter);
   const char* const p = text.data();
   const size_t size = text.size();
-  if (i == pos) {
-    if (i < size && IsCandidate(text, pos, i, filter)) return i;
-    ++i;
-  }
   auto load = [p](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-    return _mm512_loadu_si512(p + k);
+    return _mm512_loadu_epi8(p + k);
   };
+  const AsciiName& name = *filter.ascii();
+  const size_t size_less_one = name.bytes().size() - 1;
   const __m512i bracket = _mm512_set1_epi8('[');
   const __m512i control = _mm512_set1_epi8(0x20);
-  const __m512i fold = _mm512_set1_epi8(filter.ascii()->last_fold());
-  const __m512i last = _mm512_set1_epi8(filter.ascii()->last());
+  const __m512i fold = _mm512_set1_epi8(name.last_fold());
+  const __m512i last = _mm512_set1_epi8(name.last());
+  const __m512i first_fold = _mm512_set1_epi8(name.first_fold());
+  const __m512i first = _mm512_set1_epi8(name.first());
   const __m512i equals = _mm512_set1_epi8('=');
-  // A '[' after a byte up to 0x20, or the name's last byte before '=' or a byte up to 0x20.
-  const size_t found = Avx512FirstCandidate(
-      &i, size, 1, [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+  // A '[' after a byte up to 0x20, or the name's last byte before '=' or a byte up to 0x20;
+  // narrowed to the '[', or to the name's first byte where the name would begin after a byte up
+  // to 0x20.
+  const size_t found = Avx512Find(
+      &i, size, 1,
+      [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
         const __m512i here = load(k);
         const __m512i next = load(k + 1);
         const __mmask64 at_last = _mm512_cmpeq_epi8_mask(_mm512_or_si512(here, fold), last);
@@ -194,54 +250,43 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Candidate(std::string_v
         return _mm512_mask_cmple_epu8_mask(at_bracket, load(k - 1), control) |
                _mm512_mask_cmple_epu8_mask(at_last, next, control) |
                _mm512_mask_cmpeq_epi8_mask(at_last, next, equals);
-      });
-  return found != kNone ? found : Avx2Candidate(text, pos, i, filter);
+      },
+      [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        const size_t begin = k - size_less_one;
+        const __mmask64 at_first =
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(begin), first_fold), first);
+        return static_cast<uint64_t>(
+            _mm512_cmpeq_epi8_mask(load(k), bracket) |
+            _mm512_mask_cmple_epu8_mask(at_first, load(begin - 1), control));
+      },
+      [&](size_t j) { return Take(text, pos, j, filter); });
+  return found != kNone ? found : Avx2Search(text, pos, i, filter);
 }
 
 #endif
-
-// The first candidate at or after `i`, or npos.
-size_t NextCandidate(std::string_view text, size_t pos, size_t i, const KeyFilter& filter,
-                     SearchWidth width) {
-  switch (LoopFor(width)) {
-#if defined(__x86_64__)
-    case SearchLoop::kAvx512:
-      return Avx512Candidate(text, pos, i, filter);
-    case SearchLoop::kAvx2:
-      return Avx2Candidate(text, pos, i, filter);
-    case SearchLoop::kSse2:
-      return Sse2Candidate(text, pos, i, filter);
-#endif
-    default:
-      return ScalarCandidate(text, pos, i, filter);
-  }
-}
-
-// The start of the line at or after `pos` when only blanks stand between it and `i`, else npos.
-size_t LineStartBefore(std::string_view text, size_t pos, size_t i) {
-  while (i > pos && IsBlank(text[i - 1])) --i;
-  return i == pos || IsLineBreak(text[i - 1]) ? i : kNone;
-}
 
 }  // namespace
 
 size_t FindKeyOrHeaderLine(std::string_view text, size_t pos, const KeyFilter& filter,
                            SearchWidth width) {
-  for (size_t i = NextCandidate(text, pos, pos, filter, width); i != kNone;
-       i = NextCandidate(text, pos, i + 1, filter, width)) {
-    // A '[' or the name's first byte begins its line's content when only blanks stand between it
-    // and the line's start; an ASCII name's last byte ends a key line's name when its bytes are
-    // the name's and that name begins the line's content. A '[' may also end an ASCII name.
-    if (text[i] == '[' || !filter.ascii()) {
-      const size_t begin = LineStartBefore(text, pos, i);
-      if (begin != kNone) return begin;
-    }
-    if (filter.ascii() && filter.ascii()->EndsAt(text, pos, i)) {
-      const size_t begin = LineStartBefore(text, pos, i + 1 - filter.ascii()->bytes().size());
-      if (begin != kNone) return begin;
-    }
+  // The vector loops load bytes before each candidate: for an ASCII name, up to one before the
+  // place where it would begin; else the one before. They start once those are the search's.
+  const size_t lead = filter.ascii() ? filter.ascii()->bytes().size() + 1 : 1;
+  const size_t start = std::min(pos + lead, text.size());
+  const size_t found = ScalarFind(text, pos, pos, start, filter);
+  if (found != kNone) return found;
+  switch (LoopFor(width)) {
+#if defined(__x86_64__)
+    case SearchLoop::kAvx512:
+      return Avx512Search(text, pos, start, filter);
+    case SearchLoop::kAvx2:
+      return Avx2Search(text, pos, start, filter);
+    case SearchLoop::kSse2:
+      return Sse2Search(text, pos, start, filter);
+#endif
+    default:
+      return ScalarFind(text, pos, start, text.size(), filter);
   }
-  return kNone;
 }
 
 }  // namespace morvale::ini

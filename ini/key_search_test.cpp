@@ -42,6 +42,12 @@ TEST(IniKeySearchTest, FiltersOnlyNamesThatStartWithPrintableAscii) {
 TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
   const std::string filler(200, 'x');
   const std::string far = "a=1\r\n" + filler + "\r\n" + filler + "key2=1\r\n" + filler;
+  // Before and after a case, so that the vector loops run over it.
+  const std::string pad = filler + "\r\n";
+  const std::string after = "\r\n" + filler;
+  std::string paths;
+  for (int i = 0; i < 20; ++i) paths += "Fax=C:\\FAX\\F1234" + std::to_string(i % 10) + ".TAX\r\n";
+  const std::string long_name = std::string(90, 'e') + "xciseTax";
   struct Case {
     const char* label;
     std::string text;
@@ -72,6 +78,22 @@ TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
       {"the name's last byte as a second byte", "ke\x83y=1\r\nkey=1", "key", 8},
       {"[ as a second byte at a line's start", "\x83[s]\r\nkey=1", "key", 6},
       {"none", filler + "key=1\r\n" + filler, "key", kNone},
+      // Far on, where the vector loops narrow the name's last bytes by where it would begin.
+      {"past keys that end alike",
+       pad + "OldExciseTax=1\r\nTax=1\r\nFax=1\r\n ExciseTax =1" + after, "excisetax",
+       pad.size() + 30},
+      {"past a value that ends in the name", pad + "a= ExciseTax\r\nExciseTax=1" + after,
+       "excisetax", pad.size() + 14},
+      {"past the name after a lead byte",
+       pad +
+           "\x83"
+           "ExciseTax=1\r\nExciseTax=1" +
+           after,
+       "excisetax", pad.size() + 14},
+      {"a header past dense paths", pad + paths + "[Unit]" + after, "excisetax",
+       pad.size() + paths.size()},
+      {"a name longer than a vector step", pad + paths + long_name + "=1" + after, long_name,
+       pad.size() + paths.size()},
   };
   for (const Case& c : cases) {
     const auto filter = KeyFilter::ForName(c.name);
@@ -98,6 +120,40 @@ std::string MixedText(uint32_t seed, size_t fragments) {
   return FragmentText(seed, fragments, kFragments);
 }
 
+// Texts as dense as system files get with what a search for ExciseTax meets: keys and values that
+// end in its last letter before '=' or a line break, lookalike keys, its first letter where a name
+// would begin after other bytes, and Shift_JIS second bytes equal to its bytes or '['.
+std::string DenseText(uint32_t seed, size_t fragments) {
+  static const char* const kFragments[] = {"C:\\TAX\\BOX",
+                                           "ExciseTax",
+                                           "OldExciseTax",
+                                           "=",
+                                           "=1",
+                                           " ",
+                                           "\r\n",
+                                           "Tax",
+                                           "x",
+                                           "X",
+                                           "E",
+                                           "e",
+                                           "\x83x",
+                                           "\x83X",
+                                           "\x83\x45",
+                                           "[",
+                                           "[Unit]",
+                                           "\x81[",
+                                           "\t",
+                                           "\n",
+                                           "ExciseTaxNote",
+                                           "Fax=",
+                                           "\r",
+                                           " ExciseTax =",
+                                           "xcise",
+                                           "Old",
+                                           "\x81[E"};
+  return FragmentText(seed, fragments, kFragments);
+}
+
 // The first key line named `name` from `pos` to the next header, found line by line; when there is
 // none, *stop is that header's start or the end of the text.
 std::optional<size_t> KeyLineByLine(std::string_view text, size_t pos, const IniName& name,
@@ -117,35 +173,43 @@ std::optional<size_t> KeyLineByLine(std::string_view text, size_t pos, const Ini
 }
 
 TEST(IniKeySearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
-  const std::string names[] = {"key", "K", "keys", "1x", "\x95\x5C", "k\x82\x60"};
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    const std::string text = MixedText(seed, 20 + seed * 7);
-    for (const size_t pos : LineStarts(text)) {
-      for (const std::string& name : names) {
-        const IniName wanted(name);
-        const std::string label =
-            "seed " + std::to_string(seed) + " pos " + std::to_string(pos) + " name " + name;
-        size_t stop_line_by_line = kNone;
-        const auto line_by_line = KeyLineByLine(text, pos, wanted, &stop_line_by_line);
-        size_t stop_found = kNone;
-        const auto found = FindKeyBeforeNextHeader(text, pos, wanted, &stop_found);
-        ASSERT_EQ(found.has_value(), line_by_line.has_value()) << label;
-        if (found) {
-          EXPECT_EQ(found->begin, *line_by_line) << label;
-        } else {
-          EXPECT_EQ(stop_found, stop_line_by_line) << label << ": where the section ends";
-        }
-        // Each width stops only at line starts, never past the line the walk finds.
-        const auto filter = KeyFilter::ForName(name);
-        if (!filter) continue;
-        for (const SearchWidth width : kWidths) {
-          const size_t stop = FindKeyOrHeaderLine(text, pos, *filter, width);
-          if (line_by_line) {
-            EXPECT_LE(stop, *line_by_line) << label << " " << WidthName(width);
+  struct Family {
+    std::string (*make)(uint32_t seed, size_t fragments);
+    std::vector<std::string> names;
+  };
+  const Family families[] = {{MixedText, {"key", "K", "keys", "1x", "\x95\x5C", "k\x82\x60"}},
+                             {DenseText, {"ExciseTax", "OldExciseTax", "x", "Tax"}}};
+  for (const Family& family : families) {
+    const std::vector<std::string>& names = family.names;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+      const std::string text = family.make(seed, 20 + seed * 7);
+      for (const size_t pos : LineStarts(text)) {
+        for (const std::string& name : names) {
+          const IniName wanted(name);
+          const std::string label =
+              "seed " + std::to_string(seed) + " pos " + std::to_string(pos) + " name " + name;
+          size_t stop_line_by_line = kNone;
+          const auto line_by_line = KeyLineByLine(text, pos, wanted, &stop_line_by_line);
+          size_t stop_found = kNone;
+          const auto found = FindKeyBeforeNextHeader(text, pos, wanted, &stop_found);
+          ASSERT_EQ(found.has_value(), line_by_line.has_value()) << label;
+          if (found) {
+            EXPECT_EQ(found->begin, *line_by_line) << label;
+          } else {
+            EXPECT_EQ(stop_found, stop_line_by_line) << label << ": where the section ends";
           }
-          if (stop != kNone) {
-            EXPECT_TRUE(stop == pos || text[stop - 1] == '\n' || text[stop - 1] == '\r')
-                << label << " " << WidthName(width) << " stop " << stop;
+          // Each width stops only at line starts, never past the line the walk finds.
+          const auto filter = KeyFilter::ForName(name);
+          if (!filter) continue;
+          for (const SearchWidth width : kWidths) {
+            const size_t stop = FindKeyOrHeaderLine(text, pos, *filter, width);
+            if (line_by_line) {
+              EXPECT_LE(stop, *line_by_line) << label << " " << WidthName(width);
+            }
+            if (stop != kNone) {
+              EXPECT_TRUE(stop == pos || text[stop - 1] == '\n' || text[stop - 1] == '\r')
+                  << label << " " << WidthName(width) << " stop " << stop;
+            }
           }
         }
       }

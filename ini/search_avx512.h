@@ -1,6 +1,6 @@
 // The step the AVX-512 loops of the byte searches (header_search, key_search) share: 128 bytes at
 // a time, each 64 turned by the search's own test into a mask of the bytes where a candidate
-// starts, up to the first.
+// starts, narrowed where it found any, and each candidate left checked in place.
 #pragma once
 
 #if defined(__x86_64__)
@@ -13,24 +13,42 @@
 
 namespace morvale::ini {
 
-// From *i on, 128 bytes a step while *i + 128 + reach <= size (the test loads `reach` bytes past
-// a step): `hits(k)` gives for the 64 bytes at k a mask with a bit set at each byte where a
-// candidate starts. Returns the first such byte, or npos with *i at the first step that no longer
-// fits (for a narrower loop to go on from).
+// From *i on, 128 bytes a step while *i + 128 + reach <= size (the tests load `reach` bytes past a
+// step):
+// - `hits(k)` gives for the 64 bytes at k a mask with a bit set at each byte where a candidate may
+//   start, by the tests that every step runs;
+// - `refine(k)` gives for the same bytes the mask of the further tests, which cost more and run
+//   only where `hits` found some: a text dense with bytes that pass the first tests (paths that
+//   end in a name's last letter) then costs a few more compares a step, not a return per byte;
+// - `take(j)` checks the candidate at j in full and gives what the search returns, or npos to go
+//   on (without leaving the loop).
+// Returns the first result of `take`, or npos with *i at the first step that no longer fits (for a
+// narrower loop to go on from).
 // REQUIRES: only from code compiled for AVX-512BW (target("avx512f,avx512bw")), on a processor
 // that has it.
-template <typename Hits>
-__attribute__((target("avx512f,avx512bw"))) inline size_t Avx512FirstCandidate(size_t* i,
-                                                                               size_t size,
-                                                                               size_t reach,
-                                                                               const Hits& hits) {
+template <typename Hits, typename Refine, typename Take>
+__attribute__((target("avx512f,avx512bw"))) inline size_t Avx512Find(size_t* i, size_t size,
+                                                                     size_t reach, const Hits& hits,
+                                                                     const Refine& refine,
+                                                                     const Take& take) {
   size_t k = *i;
   for (; k + 128 + reach <= size; k += 128) {
     const __mmask64 a = hits(k);
     const __mmask64 b = hits(k + 64);
     if (_kortestz_mask64_u8(a, b) != 0) continue;
-    if (a != 0) return k + static_cast<size_t>(__builtin_ctzll(a));
-    return k + 64 + static_cast<size_t>(__builtin_ctzll(b));
+    // Both halves refined at once, the masks kept in mask registers until one holds a candidate:
+    // which half holds them is no branch to predict.
+    const __mmask64 low = _kand_mask64(a, refine(k));
+    const __mmask64 high = _kand_mask64(b, refine(k + 64));
+    if (_kortestz_mask64_u8(low, high) != 0) continue;
+    for (uint64_t m = _cvtmask64_u64(low); m != 0; m &= m - 1) {
+      const size_t found = take(k + static_cast<size_t>(__builtin_ctzll(m)));
+      if (found != std::string_view::npos) return found;
+    }
+    for (uint64_t m = _cvtmask64_u64(high); m != 0; m &= m - 1) {
+      const size_t found = take(k + 64 + static_cast<size_t>(__builtin_ctzll(m)));
+      if (found != std::string_view::npos) return found;
+    }
   }
   *i = k;
   return std::string_view::npos;

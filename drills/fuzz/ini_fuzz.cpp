@@ -11,7 +11,10 @@
 //   - a write to a writable file succeeds, and one to a read-only file changes nothing;
 //   - a write of a value or a deletion of a key leaves every other line byte-identical;
 //   - a value written reads back as Windows reads it (blanks trimmed, one pair of quotes removed),
-//     a section written lists exactly its entries, and the same write again changes nothing.
+//     a section written lists exactly its entries, and the same write again changes nothing;
+//   - the byte searches find the same line at every vector width (AVX-512BW, AVX2, SSE2, byte by
+//     byte) for the input's section and key names over the file's bytes, and the header search for
+//     an ASCII name the first header named so, as a walk line by line finds it.
 //
 // Input layout: byte 0 the function in its low three bits (taken modulo 5), byte 1 flags (kNull*,
 // kReadOnly, kMissing; with kLongLine and the five other bits of byte 0 all set, and in the pass
@@ -30,6 +33,11 @@
 
 #include "drills/fuzz/memory_file_ops.h"
 #include "drills/fuzz/reference_profile.h"
+#include "ini/header_search.h"
+#include "ini/key_search.h"
+#include "ini/name.h"
+#include "ini/scan.h"
+#include "ini/search_width.h"
 #include "ini/utf16.h"
 #include "ini/utf16_names.h"
 #include "platform/profile_functions.h"
@@ -366,6 +374,43 @@ void CheckReadBack(const Input& in, MemoryFileOps& ops, const char* section, con
   FUZZ_CHECK(ops.replacements() == replacements, "the same write again changed the file");
 }
 
+// The byte searches at every width against the narrowest, from the file's start and from the
+// start of its second line, and an ASCII name's header search against a walk line by line.
+void CheckSearchWidths(const Input& in) {
+  using morvale::ini::SearchWidth;
+  constexpr SearchWidth kVectorWidths[] = {SearchWidth::kAvx512, SearchWidth::kAvx2,
+                                           SearchWidth::kSse2};
+  const std::string_view text = in.file;
+  const morvale::ini::IniName section(in.section);
+  const morvale::ini::HeaderFilter headers = morvale::ini::HeaderFilter::ForName(section.bytes());
+  const auto keys = morvale::ini::KeyFilter::ForName(morvale::ini::IniName(in.key).bytes());
+  const size_t second_line = morvale::ini::ScanLine(text, 0).next;
+  for (const size_t pos : {size_t{0}, second_line}) {
+    if (pos > text.size()) continue;
+    const size_t header = morvale::ini::FindHeaderLine(text, pos, headers, SearchWidth::kBytes);
+    const size_t key =
+        keys ? morvale::ini::FindKeyOrHeaderLine(text, pos, *keys, SearchWidth::kBytes)
+             : std::string_view::npos;
+    for (const SearchWidth width : kVectorWidths) {
+      FUZZ_CHECK(morvale::ini::FindHeaderLine(text, pos, headers, width) == header,
+                 "a header search's width changed what it found");
+      if (keys) {
+        FUZZ_CHECK(morvale::ini::FindKeyOrHeaderLine(text, pos, *keys, width) == key,
+                   "a key search's width changed what it found");
+      }
+    }
+    if (!headers.ascii()) continue;
+    size_t walk = std::string_view::npos;
+    morvale::ini::ForEachSpan(text, pos, text.size(), [&](const morvale::ini::LineSpan& span) {
+      if (walk == std::string_view::npos && morvale::ini::IsHeader(text, span) &&
+          section.Matches(morvale::ini::ClassifyLine(text, span).name)) {
+        walk = span.begin;
+      }
+    });
+    FUZZ_CHECK(header == walk, "a header search is not the walk line by line");
+  }
+}
+
 }  // namespace
 }  // namespace morvale::drills
 
@@ -381,6 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* value = (in.flags & kNullValue) ? nullptr : in.value.c_str();
   const char* file = (in.flags & kNullFile) ? nullptr : kFileName;
   const bool utf16 = existed && morvale::ini::IsUtf16File(in.file);
+  CheckSearchWidths(in);
 
   switch (in.function) {
     case 0:
