@@ -24,8 +24,8 @@ struct WindowsErrorText {
 // gives is among them.
 std::span<const WindowsErrorText> WindowsErrorTexts();
 
-// The Windows error for the file layer's reason `error_number` (platform/posix/ini_file.h lists the values
-// it gives), 0 for 0 and for a value Windows has no counterpart for.
+// The Windows error for the file layer's reason `error_number` (platform/posix/ini_file.h lists the
+// values it gives), 0 for 0 and for a value Windows has no counterpart for.
 uint32_t WindowsErrorForErrno(int error_number);
 
 }  // namespace morvale
