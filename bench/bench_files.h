@@ -16,7 +16,7 @@ namespace morvale::bench {
 std::string FileSystemType(const std::filesystem::path& path);
 
 // What PlainRead gives: a file's bytes in a buffer that was not zero-filled first (named apart
-// from ini::FileBytes, the engine's own).
+// from posix::FileBytes, the engine's own).
 struct PlainReadBytes {
   std::unique_ptr<char[]> data;
   size_t size = 0;

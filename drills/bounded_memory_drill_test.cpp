@@ -43,7 +43,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-constexpr size_t kLimit = ini::kMaxFileSize;
+constexpr size_t kLimit = posix::kMaxFileSize;
 constexpr int64_t kBound = 3 * static_cast<int64_t>(kLimit) + 8'000'000;
 
 enum class Encoding { kCp932, kUtf16 };

@@ -34,7 +34,7 @@ const TaxKeys kNew{"1.10", "1.08"};
 
 struct Outcome {
   ChangeRunResult run;
-  std::vector<ini::Call> calls;
+  std::vector<posix::Call> calls;
   std::map<std::string, std::string> bytes;  // of each system file afterwards
   std::map<std::string, TaxKeys> keys;
   std::vector<std::string> listing;
@@ -46,11 +46,11 @@ Outcome RunWithFault(std::optional<size_t> failing, std::map<std::string, std::s
     (*before)[name] = SystemFileText(2048, kOld);
     dir.Write(std::string("system/") + name, (*before)[name]);
   }
-  ini::FaultyFileOps ops;
+  posix::FaultyFileOps ops;
   if (failing) ops.FailCall(*failing);
   Outcome out;
   {
-    ini::ScopedFileOps installed(&ops);
+    posix::ScopedFileOps installed(&ops);
     out.run = RunChange(dir.path());
   }
   out.calls = ops.calls();
@@ -64,10 +64,10 @@ Outcome RunWithFault(std::optional<size_t> failing, std::map<std::string, std::s
 
 // The write (0-based, two per file in list order) that call `index` belongs to: each write
 // starts by resolving the links of its file.
-int WriteOf(const std::vector<ini::Call>& calls, size_t index) {
+int WriteOf(const std::vector<posix::Call>& calls, size_t index) {
   int write = -1;
   for (size_t i = 0; i <= index; ++i) {
-    if (calls[i].step == ini::Step::kResolveLinks) ++write;
+    if (calls[i].step == posix::Step::kResolveLinks) ++write;
   }
   return write;
 }
@@ -86,13 +86,13 @@ TEST(FaultDrill, ChangeRunReportsTheFailingFileAndLeavesTheRestAsTheRunOrderSays
     const int write = WriteOf(clean.calls, i);
     ASSERT_GE(write, 0);
     const size_t in_hand = static_cast<size_t>(write / 2);
-    const std::string label = std::string("failing ") + ini::StepName(clean.calls[i].step) +
+    const std::string label = std::string("failing ") + posix::StepName(clean.calls[i].step) +
                               " of write " + std::to_string(write) + " (call " + std::to_string(i) +
                               ")";
     std::map<std::string, std::string> before;
     const Outcome out = RunWithFault(i, &before);
     ++injected;
-    ++per_step[ini::StepName(clean.calls[i].step)];
+    ++per_step[posix::StepName(clean.calls[i].step)];
     ASSERT_EQ(out.run.listed, clean.run.listed) << label;
     const std::string& failing_name = out.run.listed[in_hand];
     EXPECT_EQ(out.run.boxes,

@@ -138,9 +138,9 @@ Snapshot Take(const fs::path& file, const std::vector<fs::path>& watched) {
 struct Outcome {
   int32_t result = 0;
   Snapshot before, after;
-  std::vector<ini::Call> calls;
+  std::vector<posix::Call> calls;
   size_t failures = 0;
-  ini::WriteReport report;
+  posix::WriteReport report;
   size_t descriptors_before = 0, descriptors_after = 0;
 };
 
@@ -151,13 +151,13 @@ Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing, in
   const fs::path file = scenario.set_up(dir, &watched);
   Outcome run;
   run.before = Take(file, watched);
-  ini::FaultyFileOps ops;
+  posix::FaultyFileOps ops;
   for (const size_t index : failing) ops.FailCall(index, error);
   run.descriptors_before = OpenDescriptorCount();
   {
-    ini::ScopedFileOps installed(&ops);
+    posix::ScopedFileOps installed(&ops);
     run.result = scenario.call(file);
-    run.report = ini::LastWriteReport();
+    run.report = posix::LastWriteReport();
   }
   run.descriptors_after = OpenDescriptorCount();
   run.after = Take(file, watched);
@@ -166,14 +166,14 @@ Outcome RunWith(const Scenario& scenario, const std::vector<size_t>& failing, in
   return run;
 }
 
-bool IsInPlaceStep(ini::Step step) {
-  return std::find(std::begin(ini::kInPlaceSteps), std::end(ini::kInPlaceSteps), step) !=
-         std::end(ini::kInPlaceSteps);
+bool IsInPlaceStep(posix::Step step) {
+  return std::find(std::begin(posix::kInPlaceSteps), std::end(posix::kInPlaceSteps), step) !=
+         std::end(posix::kInPlaceSteps);
 }
 
-std::string Trace(const std::vector<ini::Call>& calls) {
+std::string Trace(const std::vector<posix::Call>& calls) {
   std::string text;
-  for (const auto& call : calls) text += std::string(ini::StepName(call.step)) + "; ";
+  for (const auto& call : calls) text += std::string(posix::StepName(call.step)) + "; ";
   return text;
 }
 
@@ -185,14 +185,14 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
     ASSERT_EQ(clean.result, 1) << scenario.name;
     ASSERT_NE(clean.after.bytes, clean.before.bytes) << scenario.name << ": the write changes it";
     for (size_t i = 0; i < clean.calls.size(); ++i) {
-      const ini::Step step = clean.calls[i].step;
-      const std::string label = std::string(scenario.name) + ", failing " + ini::StepName(step) +
+      const posix::Step step = clean.calls[i].step;
+      const std::string label = std::string(scenario.name) + ", failing " + posix::StepName(step) +
                                 " (call " + std::to_string(i) + ")";
       const Outcome run = RunWith(scenario, {i});
       ++injected;
-      ++per_step[ini::StepName(step)];
+      ++per_step[posix::StepName(step)];
       EXPECT_EQ(run.failures, 1u) << label;
-      if (clean.report.path == ini::WritePath::kInPlace && step == ini::Step::kClose) {
+      if (clean.report.path == posix::WritePath::kInPlace && step == posix::Step::kClose) {
         // In place the close comes after the data flush: a failing close loses nothing.
         EXPECT_EQ(run.result, 1) << label;
         EXPECT_TRUE(run.after.bytes == clean.after.bytes) << label << ": not the new file";
@@ -210,7 +210,7 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
       if (IsInPlaceStep(step)) {
         const Outcome full = RunWith(scenario, {i}, ENOSPC);
         ++injected;
-        ++per_step[std::string(ini::StepName(step)) + " (ENOSPC)"];
+        ++per_step[std::string(posix::StepName(step)) + " (ENOSPC)"];
         EXPECT_EQ(full.result, 0) << label << ", ENOSPC";
         EXPECT_TRUE(full.after.bytes == full.before.bytes) << label << ", ENOSPC: the file changed";
         EXPECT_EQ(full.after.listings, full.before.listings) << label << ", ENOSPC";
@@ -220,12 +220,12 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
       // failed it writes the old bytes back; a second fault there may leave the new file (or, in
       // place, a torn one), but then the report says so, and no temporary file is left unless
       // removal failed.
-      if (step != ini::Step::kSyncFolder && !IsInPlaceStep(step)) continue;
+      if (step != posix::Step::kSyncFolder && !IsInPlaceStep(step)) continue;
       for (size_t j = i + 1; j < run.calls.size(); ++j) {
         const Outcome twice = RunWith(scenario, {i, j});
         ++second_faults;
-        const std::string label2 = label + " and " + ini::StepName(run.calls[j].step) + " (call " +
-                                   std::to_string(j) + ")";
+        const std::string label2 = label + " and " + posix::StepName(run.calls[j].step) +
+                                   " (call " + std::to_string(j) + ")";
         EXPECT_EQ(twice.result, 0) << label2;
         if (!IsInPlaceStep(step)) {
           EXPECT_TRUE(twice.after.bytes == twice.before.bytes ||
@@ -237,7 +237,7 @@ TEST(FaultDrill, EveryFailingStepLeavesTheFileAsItWasAndNothingBehind) {
           ++double_faults;
         }
         EXPECT_EQ(twice.after.link, twice.before.link) << label2;
-        if (run.calls[j].step != ini::Step::kRemove) {
+        if (run.calls[j].step != posix::Step::kRemove) {
           for (size_t f = 0; f < twice.after.listings.size(); ++f) {
             for (const auto& name : twice.after.listings[f]) {
               EXPECT_TRUE(name == "sysdat.ini" || name == "real.ini" ||
@@ -268,21 +268,21 @@ TEST(FaultDrill, RefusedIdentityStepWritesInPlaceInstead) {
   const Scenario& scenario = kScenarios[0];
   const Outcome clean = RunWith(scenario, {});
   ASSERT_EQ(clean.result, 1);
-  ASSERT_EQ(clean.report.path, ini::WritePath::kReplace);
-  const ini::Step refusable[] = {ini::Step::kChangeOwner, ini::Step::kCopyAttributes,
-                                 ini::Step::kCreateTemporary, ini::Step::kRename};
+  ASSERT_EQ(clean.report.path, posix::WritePath::kReplace);
+  const posix::Step refusable[] = {posix::Step::kChangeOwner, posix::Step::kCopyAttributes,
+                                   posix::Step::kCreateTemporary, posix::Step::kRename};
   int refused = 0;
-  for (const ini::Step step : refusable) {
+  for (const posix::Step step : refusable) {
     for (const int error : {EPERM, EACCES}) {
       const auto at = std::find_if(clean.calls.begin(), clean.calls.end(),
-                                   [&](const ini::Call& c) { return c.step == step; });
-      ASSERT_NE(at, clean.calls.end()) << ini::StepName(step);
+                                   [&](const posix::Call& c) { return c.step == step; });
+      ASSERT_NE(at, clean.calls.end()) << posix::StepName(step);
       const std::string label =
-          std::string(ini::StepName(step)) + " refused, errno " + std::to_string(error);
+          std::string(posix::StepName(step)) + " refused, errno " + std::to_string(error);
       const Outcome run = RunWith(scenario, {static_cast<size_t>(at - clean.calls.begin())}, error);
       ++refused;
       EXPECT_EQ(run.result, 1) << label;
-      EXPECT_EQ(run.report.path, ini::WritePath::kInPlace) << label;
+      EXPECT_EQ(run.report.path, posix::WritePath::kInPlace) << label;
       EXPECT_TRUE(run.after.bytes == clean.after.bytes) << label << ": not the new file";
       EXPECT_EQ(run.after.listings, run.before.listings) << label << ": " << Trace(run.calls);
       EXPECT_EQ(run.descriptors_after, run.descriptors_before) << label;

@@ -141,8 +141,8 @@ TEST(FullDiskDrill, WriteThatDoesNotFitLeavesTheFileAndNothingElse) {
     const int32_t result =
         platform::WritePrivateProfileStringA("Unit", "ExciseTax", value.c_str(), file.c_str());
     EXPECT_EQ(result, c.fits ? 1 : 0) << c.name;
-    EXPECT_EQ(ini::LastWriteReport().path,
-              c.in_place ? ini::WritePath::kInPlace : ini::WritePath::kReplace)
+    EXPECT_EQ(posix::LastWriteReport().path,
+              c.in_place ? posix::WritePath::kInPlace : posix::WritePath::kReplace)
         << c.name;
     if (c.fits) {
       EXPECT_EQ(ReadTaxKeys(file), (TaxKeys{value, "1.05"})) << c.name;

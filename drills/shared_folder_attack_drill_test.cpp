@@ -464,10 +464,10 @@ class SharedFolderAttackDrill : public ::testing::Test {
     const auto start = std::chrono::steady_clock::now();
     const int32_t written = Write(file);
     const auto waited = std::chrono::steady_clock::now() - start;
-    const int error = ini::LastWriteReport().error;
+    const int error = posix::LastWriteReport().error;
     if (written != 0 || ReadFileBytes(file) != kOwn) return "written under the " + kind + " lock";
     if (error != EWOULDBLOCK) return "gave 0 with error " + std::to_string(error);
-    if (waited < ini::kWriterLockWait) return "gave up before the bounded wait";
+    if (waited < posix::kWriterLockWait) return "gave up before the bounded wait";
     return "";
   }
 
@@ -571,7 +571,7 @@ TEST_F(SharedFolderAttackDrill, RefusedWriteSaysWhy) {
   NewRow("why");
   const fs::path big = shared_ / "big.ini", fifo = shared_ / "fifo.ini";
   File(big, kOwn, 0644, 0);
-  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(ini::kMaxFileSize + 1)), 0);
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(posix::kMaxFileSize + 1)), 0);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   File(shared_ / "readonly.ini", kOwn, 0444, 0);
   Link(victim_, shared_ / "theirs.ini", attacker_);
@@ -595,8 +595,8 @@ TEST_F(SharedFolderAttackDrill, RefusedWriteSaysWhy) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Write(c.file), 0) << c.file;
-    EXPECT_EQ(ini::LastWriteReport().error, c.error)
-        << c.file << ": " << std::strerror(ini::LastWriteReport().error);
+    EXPECT_EQ(posix::LastWriteReport().error, c.error)
+        << c.file << ": " << std::strerror(posix::LastWriteReport().error);
   }
   EXPECT_EQ(VictimChange(victim_), "");
 }

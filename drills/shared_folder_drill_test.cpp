@@ -372,7 +372,7 @@ TEST_F(SharedFolderDrill, HugeSparseFileIsRefusedWithoutMemoryOrDisk) {
   const fs::path app = dir_.path() / "app";
   Folder(app / "system", 0755, 0);
   const fs::path system_file = File(app / "system" / "sysdat.ini", kOwn, 0644, 0);
-  ASSERT_EQ(truncate(system_file.c_str(), static_cast<off_t>(ini::kMaxFileSize + 1)), 0);
+  ASSERT_EQ(truncate(system_file.c_str(), static_cast<off_t>(posix::kMaxFileSize + 1)), 0);
   const ChangeRunResult run = RunChange(app);
   ASSERT_TRUE(run.loaded);
   EXPECT_EQ(run.boxes, std::vector<std::u16string>{ErrorBoxText(

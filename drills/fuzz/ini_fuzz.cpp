@@ -419,7 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Input in = Parse(data, size);
   const bool existed = !(in.flags & kMissing);
   MemoryFileOps ops(in.file, existed, (in.flags & kReadOnly) ? 0444 : 0644);
-  morvale::ini::IniFileOps* previous = morvale::ini::SetIniFileOps(&ops);
+  morvale::posix::IniFileOps* previous = morvale::posix::SetIniFileOps(&ops);
 
   const char* section = (in.flags & kNullSection) ? nullptr : in.section.c_str();
   const char* key = (in.flags & kNullKey) ? nullptr : in.key.c_str();
@@ -475,6 +475,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
-  morvale::ini::SetIniFileOps(previous);
+  morvale::posix::SetIniFileOps(previous);
   return 0;
 }

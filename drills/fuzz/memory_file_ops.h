@@ -14,7 +14,7 @@
 
 namespace morvale::drills {
 
-class MemoryFileOps : public ini::IniFileOps {
+class MemoryFileOps : public posix::IniFileOps {
  public:
   // `exists` false: the file is missing. `mode`: its permission bits.
   MemoryFileOps(std::string bytes, bool exists, mode_t mode)
@@ -25,25 +25,26 @@ class MemoryFileOps : public ini::IniFileOps {
   // How many times a new file was put in place.
   int replacements() const { return replacements_; }
 
-  ini::ReadResult ReadWholeFileBytes(const std::string&, ini::FileBytes* bytes, struct stat* status,
-                                     ini::Attributes* attributes) override {
-    if (!exists_) return ini::ReadResult::kMissing;
-    if (!bytes->Assign(bytes_)) return ini::ReadResult::kRefused;
+  posix::ReadResult ReadWholeFileBytes(const std::string&, posix::FileBytes* bytes,
+                                       struct stat* status,
+                                       posix::Attributes* attributes) override {
+    if (!exists_) return posix::ReadResult::kMissing;
+    if (!bytes->Assign(bytes_)) return posix::ReadResult::kRefused;
     if (attributes != nullptr) *attributes = {};
     *status = {};
     status->st_mode = S_IFREG | mode_;
     status->st_uid = geteuid();
     status->st_gid = getegid();
     status->st_size = static_cast<off_t>(bytes_.size());
-    return ini::ReadResult::kOk;
+    return posix::ReadResult::kOk;
   }
   // In chunks of at most kChunk bytes whatever the chunk asked for, so that small inputs too stop
   // early wherever the read's answer is settled.
-  ini::ReadResult ReadFileBytesUntil(const std::string& path, ini::FileBytes* bytes,
-                                     struct stat* status, size_t chunk,
-                                     const Enough& enough) override {
-    const ini::ReadResult result = ReadWholeFileBytes(path, bytes, status, nullptr);
-    if (result != ini::ReadResult::kOk) return result;
+  posix::ReadResult ReadFileBytesUntil(const std::string& path, posix::FileBytes* bytes,
+                                       struct stat* status, size_t chunk,
+                                       const Enough& enough) override {
+    const posix::ReadResult result = ReadWholeFileBytes(path, bytes, status, nullptr);
+    if (result != posix::ReadResult::kOk) return result;
     const size_t step = std::min<size_t>(std::max<size_t>(chunk, 1), kChunk);
     for (size_t used = std::min(step, bytes_.size()); used < bytes_.size();
          used = std::min(used + step, bytes_.size())) {
@@ -55,22 +56,22 @@ class MemoryFileOps : public ini::IniFileOps {
     return result;
   }
   // The one file, in a folder no other user may write.
-  bool Locate(const std::string& path, ini::Place* place) override {
+  bool Locate(const std::string& path, posix::Place* place) override {
     place->folder = kFolder;
-    place->name = ini::BaseOf(path);
+    place->name = posix::BaseOf(path);
     place->path = path;
     place->shared = false;
     return true;
   }
-  void Release(ini::Place* place) override { place->folder = -1; }
-  ini::ReadResult ReadPlaced(const ini::Place& place, ini::FileBytes* bytes, struct stat* status,
-                             ini::Attributes* attributes) override {
+  void Release(posix::Place* place) override { place->folder = -1; }
+  posix::ReadResult ReadPlaced(const posix::Place& place, posix::FileBytes* bytes,
+                               struct stat* status, posix::Attributes* attributes) override {
     return ReadWholeFileBytes(place.path, bytes, status, attributes);
   }
-  bool WaitUnlocked(const ini::Place&, const struct stat&, std::chrono::milliseconds) override {
+  bool WaitUnlocked(const posix::Place&, const struct stat&, std::chrono::milliseconds) override {
     return true;
   }
-  int CreateTemporary(const ini::Place& place, mode_t mode, std::string* name) override {
+  int CreateTemporary(const posix::Place& place, mode_t mode, std::string* name) override {
     *name = "." + place.name + ".memory";
     temporary_.clear();
     temporary_mode_ = mode & ~kUmask;  // as a creation with that mode makes it
@@ -87,32 +88,32 @@ class MemoryFileOps : public ini::IniFileOps {
   }
   // One writer, no attributes, the process's own file: a replacement keeps everything, and the
   // steps of a write in place are never taken (they refuse, so that taking one shows as a 0).
-  bool LockFolder(const ini::Place& place, std::chrono::milliseconds) override {
+  bool LockFolder(const posix::Place& place, std::chrono::milliseconds) override {
     return place.folder == kFolder;
   }
-  void Unlock(const ini::Place&) override {}
-  void RemoveStaleTemporaries(const ini::Place&) override {}
-  bool StillNames(const ini::Place&, const struct stat*) override { return true; }
+  void Unlock(const posix::Place&) override {}
+  void RemoveStaleTemporaries(const posix::Place&) override {}
+  bool StillNames(const posix::Place&, const struct stat*) override { return true; }
   bool ChangeOwner(int fd, uid_t, gid_t) override { return fd == kDescriptor; }
-  bool CopyAttributes(int fd, const ini::Attributes&) override { return fd == kDescriptor; }
-  int OpenExisting(const ini::Place&, const struct stat&) override { return -1; }
+  bool CopyAttributes(int fd, const posix::Attributes&) override { return fd == kDescriptor; }
+  int OpenExisting(const posix::Place&, const struct stat&) override { return -1; }
   bool Allocate(int, off_t, off_t) override { return false; }
   bool WriteAt(int, off_t, std::string_view) override { return false; }
   bool Truncate(int, off_t) override { return false; }
   bool SyncData(int) override { return false; }
   bool Sync(int fd) override { return fd == kDescriptor; }
   bool Close(int fd) override { return fd == kDescriptor; }
-  bool Rename(const ini::Place&, const std::string&) override {
+  bool Rename(const posix::Place&, const std::string&) override {
     bytes_ = std::move(temporary_);
     mode_ = temporary_mode_;
     exists_ = true;
     ++replacements_;
     return true;
   }
-  bool SyncFolder(const ini::Place&) override { return true; }
-  bool Remove(const ini::Place&, const std::string&) override { return true; }
+  bool SyncFolder(const posix::Place&) override { return true; }
+  bool Remove(const posix::Place&, const std::string&) override { return true; }
   // Read-only comes from the permission bits alone.
-  bool MayWrite(const ini::Place&) override { return true; }
+  bool MayWrite(const posix::Place&) override { return true; }
 
  private:
   static constexpr size_t kChunk = 5;          // bytes a chunked read takes at a time

@@ -1,6 +1,6 @@
 #include "platform/posix/ini_faulty_file_ops.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 const char* StepName(Step step) {
   switch (step) {
@@ -185,4 +185,4 @@ bool FaultyFileOps::Truncate(int fd, off_t length) {
 
 bool FaultyFileOps::SyncData(int fd) { return !Fails(Step::kSyncData) && real_.SyncData(fd); }
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

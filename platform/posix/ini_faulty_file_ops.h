@@ -16,7 +16,7 @@
 
 #include "platform/posix/ini_file_ops.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 // The steps of IniFileOps, in the order a write takes them.
 enum class Step {
@@ -120,4 +120,4 @@ class FaultyFileOps : public IniFileOps {
   size_t failures_ = 0;
 };
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

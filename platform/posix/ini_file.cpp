@@ -14,10 +14,11 @@
 
 #include "ini/utf16.h"
 #include "platform/code_page.h"
-#include "platform/posix/ini_write_paths.h"
+#include "platform/posix/ini_in_place.h"
+#include "platform/posix/ini_replace.h"
 #include "platform/posix/path_mapping.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 namespace {
 
@@ -113,7 +114,7 @@ int32_t WriteFile(IniFileOps& ops, const Place& target, std::string_view old_byt
   // One piece (a UTF-16LE file's new bytes, made whole) is used as it is.
   std::string joined;
   if (pieces.size() != 1) {
-    joined.reserve(PiecesSize(pieces));
+    joined.reserve(ini::PiecesSize(pieces));
     for (const std::string_view piece : pieces) joined.append(piece);
   }
   const std::string_view bytes = pieces.size() == 1 ? pieces[0] : std::string_view(joined);
@@ -126,9 +127,9 @@ int32_t WriteFile(IniFileOps& ops, const Place& target, std::string_view old_byt
 // over the whole file) is spared: in code page 932 text, splices that each keep their length
 // change the text exactly where one of them does, and LeavesTextAsItIs said one does. Splices of
 // other lengths, or a UTF-16LE file's round trip, may still give the bytes the file holds.
-bool MayUndoEachOther(const IniFile& file, const Edit& edit) {
+bool MayUndoEachOther(const IniFile& file, const ini::Edit& edit) {
   if (file.utf16) return true;
-  for (const Splice& splice : edit) {
+  for (const ini::Splice& splice : edit) {
     if (splice.bytes.size() != splice.end - splice.begin) return true;
   }
   return false;
@@ -158,8 +159,8 @@ IniFile LoadedIniFile(IniFile file) {
   }
   // The units are read where the bytes hold them: the file costs its bytes and its view, not a
   // copy of the units as well. Its bytes stay as they are, and go with it.
-  if (IsUtf16File(file.bytes.view())) {
-    file.utf16 = Utf16Names::OverBytes(file.bytes.Room(file.bytes.size()), file.bytes.size());
+  if (ini::IsUtf16File(file.bytes.view())) {
+    file.utf16 = ini::Utf16Names::OverBytes(file.bytes.Room(file.bytes.size()), file.bytes.size());
   }
   return file;
 }
@@ -173,7 +174,7 @@ IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attrib
   return LoadedIniFile(std::move(file));
 }
 
-IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& search) {
+IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ini::ValueSearch& search) {
   IniFile file;
   if (path.empty()) return file;
   file.state = ops.ReadFileBytesUntil(path, &file.bytes, &file.status, kReadChunk,
@@ -186,9 +187,9 @@ IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& 
 
 const WriteReport& LastWriteReport() { return t_report; }
 
-int32_t EditIniFile(
-    IniFileOps& ops, const std::string& path,
-    const std::function<Edit(std::string_view text, const Utf16Names* names)>& make_edit) {
+int32_t EditIniFile(IniFileOps& ops, const std::string& path,
+                    const std::function<ini::Edit(std::string_view text,
+                                                  const ini::Utf16Names* names)>& make_edit) {
   t_report = {};
   // Every 0 below says why: the errno of the step that refused, or the reason named.
   const auto fail = [](int error) {
@@ -203,7 +204,7 @@ int32_t EditIniFile(
     const int error = errno;
     if (error != ENOENT && error != ENOTDIR) return fail(error);
     // A missing folder holds no file: an edit that changes nothing there still gives 1.
-    return LeavesTextAsItIs({}, make_edit({}, nullptr)) ? 1 : fail(error);
+    return ini::LeavesTextAsItIs({}, make_edit({}, nullptr)) ? 1 : fail(error);
   }
   const Place& target = located.place();
   // Held from the read to the last flush, so that no other writer's read falls between them.
@@ -224,29 +225,30 @@ int32_t EditIniFile(
   if (exists && target.shared && file.status.st_nlink > 1) return fail(EPERM);
   if (exists && IsReadOnly(ops, target, file.status)) return fail(EACCES);
 
-  Edit edit = make_edit(file.text(), file.names());
+  ini::Edit edit = make_edit(file.text(), file.names());
   // An edit that changes nothing leaves the file untouched, as Windows does (its time stays).
-  if (LeavesTextAsItIs(file.text(), edit)) return 1;
+  if (ini::LeavesTextAsItIs(file.text(), edit)) return 1;
   // The new bytes as pieces of the old file and of the splices, so that the file's size is held
   // once, not twice; a UTF-16LE file's bytes are made anew whole.
   std::optional<std::string> utf16_bytes;
   std::vector<std::string_view> pieces;
   if (file.utf16) {
-    const auto placed = PlaceInUtf16File(file.bytes.view(), file.utf16->view(), edit);
+    const auto placed = ini::PlaceInUtf16File(file.bytes.view(), file.utf16->view(), edit);
     if (!placed) return fail(EILSEQ);
     // The view, then the edit, are freed as soon as they have served, so that the file's bytes,
     // the edit's and the new bytes are the most held at once (three times the file's size; see
     // the bounded-memory drill).
     file.utf16.reset();
-    utf16_bytes = ApplyPlacedToUtf16File(file.bytes.view(), edit, *placed);
-    Edit().swap(edit);
+    utf16_bytes = ini::ApplyPlacedToUtf16File(file.bytes.view(), edit, *placed);
+    ini::Edit().swap(edit);
     if (!utf16_bytes->empty()) pieces.push_back(*utf16_bytes);
     // Units that code page 932 cannot hold round-trip to other bytes: the result may still be
     // the file as it is.
-    if (exists && PiecesHold(pieces, file.bytes.view())) return 1;
+    if (exists && ini::PiecesHold(pieces, file.bytes.view())) return 1;
   } else {
-    pieces = ApplyAsPieces(file.text(), edit);
-    if (exists && MayUndoEachOther(file, edit) && PiecesHold(pieces, file.bytes.view())) return 1;
+    pieces = ini::ApplyAsPieces(file.text(), edit);
+    if (exists && MayUndoEachOther(file, edit) && ini::PiecesHold(pieces, file.bytes.view()))
+      return 1;
   }
 
   Identity identity;
@@ -270,4 +272,4 @@ int32_t EditIniFile(
   return written != 0 ? written : fail(errno);
 }
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -112,18 +112,18 @@
 #include "ini/value_search.h"
 #include "platform/posix/ini_file_ops.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 // One INI file as read: its bytes and the code page 932 text that the pure layer works on.
 struct IniFile {
   ReadResult state = ReadResult::kMissing;
-  FileBytes bytes;                  // the file as it is on disk
-  std::optional<Utf16Names> utf16;  // a UTF-16LE file's units and their code page 932 view
-  struct stat status = {};          // valid when state is kOk
+  FileBytes bytes;                       // the file as it is on disk
+  std::optional<ini::Utf16Names> utf16;  // a UTF-16LE file's units and their code page 932 view
+  struct stat status = {};               // valid when state is kOk
 
   std::string_view text() const { return utf16 ? std::string_view(utf16->view()) : bytes.view(); }
   // What the pure layer's reads and edits take beside text(): null unless the file is UTF-16LE.
-  const Utf16Names* names() const { return utf16 ? &*utf16 : nullptr; }
+  const ini::Utf16Names* names() const { return utf16 ? &*utf16 : nullptr; }
 };
 
 // A file name as the private-profile functions take it (code page 932, Windows form) as a native
@@ -144,7 +144,7 @@ inline constexpr size_t kReadChunk = size_t{256} << 10;
 // needs: once it is settled, `bytes` holds the file's first bytes only, which give the read the
 // same answer as the whole file. A file read to its end is searched to its end (Finish), but for
 // a UTF-16LE file, whose search is the caller's. The checks and the limit are LoadIniFile's.
-IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ValueSearch& search);
+IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ini::ValueSearch& search);
 
 // How the file layer's last write went, for diagnostics and tests.
 enum class WritePath { kNone, kReplace, kInPlace };
@@ -179,6 +179,6 @@ inline constexpr std::chrono::milliseconds kWriterLockWait{3000};
 // root's stays a link: the file it names is written.
 int32_t EditIniFile(
     IniFileOps& ops, const std::string& path,
-    const std::function<Edit(std::string_view text, const Utf16Names* names)>& make_edit);
+    const std::function<ini::Edit(std::string_view text, const ini::Utf16Names* names)>& make_edit);
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

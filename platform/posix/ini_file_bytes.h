@@ -9,7 +9,7 @@
 #include <new>
 #include <string_view>
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 class FileBytes {
  public:
@@ -51,4 +51,4 @@ class FileBytes {
   size_t size_ = 0;
 };
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -26,7 +26,7 @@
 #include "testing/temp_dir.h"
 #include "testing/unused_id.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -302,4 +302,4 @@ TEST(IniFileIdentity, WriteKeepsEveryPropertyAsRootAndAsAnUnprivilegedWriter) {
 }
 
 }  // namespace
-}  // namespace morvale::ini
+}  // namespace morvale::posix

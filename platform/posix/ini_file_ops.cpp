@@ -20,7 +20,7 @@
 
 #include "platform/posix/ini_folder.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -567,4 +567,4 @@ IniFileOps* SetIniFileOps(IniFileOps* ops) {
   return previous;
 }
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -14,7 +14,7 @@
 
 #include "platform/posix/ini_file_bytes.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 enum class ReadResult {
   kOk,       // a regular file, read whole
@@ -65,11 +65,6 @@ struct Place {
   // read reopens (closed by the read).
   int file = -1;
 };
-
-// True when a user other than this process's effective user (and root) may write the folder whose
-// status `st` is: its owner is another user, or its group or others have the write bit (an access
-// list's named entries are capped by its mask, which the group bits show).
-bool FolderIsShared(const struct stat& st);
 
 class IniFileOps {
  public:
@@ -209,4 +204,4 @@ class ScopedFileOps {
   IniFileOps* previous_;
 };
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -25,7 +25,7 @@
 #include "platform/posix/ini_faulty_file_ops.h"
 #include "testing/temp_dir.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 // Steps print as their names in the failure messages.
 void PrintTo(Step step, std::ostream* os) { *os << StepName(step); }
@@ -44,8 +44,8 @@ struct stat Stat(const fs::path& path) {
 }
 
 int32_t SetKey(IniFileOps& ops, const fs::path& path, const char* value = "new") {
-  return EditIniFile(ops, path, [&](std::string_view text, const Utf16Names* names) {
-    return SetValue(text, "s", "k", value, names);
+  return EditIniFile(ops, path, [&](std::string_view text, const ini::Utf16Names* names) {
+    return ini::SetValue(text, "s", "k", value, names);
   });
 }
 
@@ -145,8 +145,8 @@ TEST(IniFileTest, MissingFolderNotCreated) {
   TempDir dir;
   const fs::path file = dir.path() / "none" / "a.ini";
   EXPECT_EQ(SetKey(PosixIniFileOps(), file), 0);
-  const auto delete_key = [](std::string_view text, const Utf16Names* names) {
-    return DeleteKey(text, "s", "k", names);
+  const auto delete_key = [](std::string_view text, const ini::Utf16Names* names) {
+    return ini::DeleteKey(text, "s", "k", names);
   };
   EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_key), 1) << "nothing to delete";
   EXPECT_TRUE(Listing(dir.path()).empty());
@@ -155,8 +155,8 @@ TEST(IniFileTest, MissingFolderNotCreated) {
 TEST(IniFileTest, DeletingWhatIsNotThereCreatesNothing) {
   TempDir dir;
   const fs::path file = dir.path() / "a.ini";
-  const auto delete_section = [](std::string_view text, const Utf16Names* names) {
-    return DeleteSection(text, "s", names);
+  const auto delete_section = [](std::string_view text, const ini::Utf16Names* names) {
+    return ini::DeleteSection(text, "s", names);
   };
   EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_section), 1);
   EXPECT_FALSE(fs::exists(file));
@@ -190,8 +190,8 @@ TEST(IniFileTest, UnchangedFileNotTouched) {
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
   const struct stat before = Stat(file);
   EXPECT_EQ(SetKey(PosixIniFileOps(), file, "old"), 1);
-  const auto delete_missing = [](std::string_view text, const Utf16Names* names) {
-    return DeleteKey(text, "s", "zz", names);
+  const auto delete_missing = [](std::string_view text, const ini::Utf16Names* names) {
+    return ini::DeleteKey(text, "s", "zz", names);
   };
   EXPECT_EQ(EditIniFile(PosixIniFileOps(), file, delete_missing), 1);
   const struct stat after = Stat(file);
@@ -386,7 +386,7 @@ TEST(IniFileTest, ChunkedReadStopsOnceItsAnswerIsSettled) {
   for (const size_t chunk : {size_t{1}, size_t{4}, size_t{4096}, kReadChunk}) {
     FileBytes bytes;
     struct stat st = {};
-    ValueSearch search("s", "k");
+    ini::ValueSearch search("s", "k");
     ASSERT_EQ(
         PosixIniFileOps().ReadFileBytesUntil(
             file, &bytes, &st, chunk, [&](std::string_view read) { return search.Settled(read); }),
@@ -397,7 +397,7 @@ TEST(IniFileTest, ChunkedReadStopsOnceItsAnswerIsSettled) {
     EXPECT_EQ(bytes.size(), expected) << chunk;
     EXPECT_TRUE(bytes.view() == std::string_view(content).substr(0, bytes.size())) << chunk;
     EXPECT_EQ(st.st_size, static_cast<off_t>(content.size())) << chunk;
-    EXPECT_EQ(FindValue(bytes.view(), "s", "k"), FindValue(content, "s", "k")) << chunk;
+    EXPECT_EQ(ini::FindValue(bytes.view(), "s", "k"), ini::FindValue(content, "s", "k")) << chunk;
     // A read that is never satisfied reads the whole file.
     if (chunk < 4096) continue;
     FileBytes whole;
@@ -407,11 +407,11 @@ TEST(IniFileTest, ChunkedReadStopsOnceItsAnswerIsSettled) {
     EXPECT_TRUE(whole.view() == content) << chunk;
   }
   // Through the file layer: the value's read stops early, a section list's reads the whole file.
-  ValueSearch search("s", "k");
+  ini::ValueSearch search("s", "k");
   const IniFile early = LoadIniFileUntil(PosixIniFileOps(), file, search);
   EXPECT_EQ(early.state, ReadResult::kOk);
   EXPECT_LT(early.bytes.size(), content.size());
-  EXPECT_EQ(FindValue(early.text(), "s", "k"), "1");
+  EXPECT_EQ(ini::FindValue(early.text(), "s", "k"), "1");
   // The checks of the whole read: a missing file, a folder, a file over the limit (sparse, so that
   // nothing is allocated or written) and another user's link are refused as they are there.
   const fs::path huge = dir.path() / "huge.ini";
@@ -591,4 +591,4 @@ TEST(IniFileTest, InPlaceGrowthKeepsTheOldLengthUntilTheWrite) {
 }
 
 }  // namespace
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -11,7 +11,7 @@
 #include <deque>
 #include <string_view>
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 namespace {
 
@@ -393,4 +393,4 @@ int OpenRegular(const Place& place, int flags, const struct stat* expected, stru
   return fd;
 }
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -9,7 +9,12 @@
 
 #include "platform/posix/ini_file_ops.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
+
+// True when a user other than this process's effective user (and root) may write the folder whose
+// status `st` is: its owner is another user, or its group or others have the write bit (an access
+// list's named entries are capped by its mask, which the group bits show).
+bool FolderIsShared(const struct stat& st);
 
 // True when a link whose status (not followed) is `st` may be followed: its owner is this
 // process's effective user or root.
@@ -42,4 +47,4 @@ bool LocateForRead(const std::string& path, Place* place, bool* borrowed);
 int OpenRegular(const Place& place, int flags, const struct stat* expected, struct stat* status,
                 const struct stat* named = nullptr);
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -1,8 +1,8 @@
+#include "platform/posix/ini_in_place.h"
+
 #include <algorithm>
 
-#include "platform/posix/ini_write_paths.h"
-
-namespace morvale::ini {
+namespace morvale::posix {
 
 namespace {
 
@@ -39,4 +39,4 @@ WriteOutcome WriteInPlace(IniFileOps& ops, const Place& target, std::string_view
   return put_back ? WriteOutcome::kFailed : WriteOutcome::kRollbackFailed;
 }
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

@@ -1,12 +1,12 @@
+#include "platform/posix/ini_replace.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include "platform/posix/ini_write_paths.h"
-
-namespace morvale::ini {
+namespace morvale::posix {
 
 namespace {
 
@@ -103,4 +103,4 @@ WriteOutcome ReplaceFile(IniFileOps& ops, const Place& target,
   return ops.SyncFolder(target) ? WriteOutcome::kWritten : WriteOutcome::kUnflushed;
 }
 
-}  // namespace morvale::ini
+}  // namespace morvale::posix

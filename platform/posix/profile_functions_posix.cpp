@@ -21,10 +21,10 @@ namespace morvale::platform {
 namespace {
 
 // The file whole, or, with `until`, only as far as the value it follows needs.
-ini::IniFile Load(const char* file_name, ini::ValueSearch* until) {
-  const std::string path = ini::NativeFileName(file_name);
-  if (until != nullptr) return ini::LoadIniFileUntil(ini::CurrentIniFileOps(), path, *until);
-  return ini::LoadIniFile(ini::CurrentIniFileOps(), path);
+posix::IniFile Load(const char* file_name, ini::ValueSearch* until) {
+  const std::string path = posix::NativeFileName(file_name);
+  if (until != nullptr) return posix::LoadIniFileUntil(posix::CurrentIniFileOps(), path, *until);
+  return posix::LoadIniFile(posix::CurrentIniFileOps(), path);
 }
 
 // make_edit(text, names) for the file's text and, for a UTF-16LE file, the units behind it.
@@ -33,7 +33,8 @@ ini::IniFile Load(const char* file_name, ini::ValueSearch* until) {
 template <typename Fn>
 int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
   try {
-    return ini::EditIniFile(ini::CurrentIniFileOps(), ini::NativeFileName(file_name), make_edit);
+    return posix::EditIniFile(posix::CurrentIniFileOps(), posix::NativeFileName(file_name),
+                              make_edit);
   } catch (...) {
     return 0;
   }
@@ -47,7 +48,7 @@ uint32_t Read(const char* file_name, Fn&& read, ini::ValueSearch* until = nullpt
     return read(Load(file_name, until));
   } catch (...) {
     try {
-      return read(ini::IniFile{});
+      return read(posix::IniFile{});
     } catch (...) {
       return 0;
     }
@@ -56,9 +57,9 @@ uint32_t Read(const char* file_name, Fn&& read, ini::ValueSearch* until = nullpt
 
 // The value of key `key` in section `section` of `file`, read as far as `until` needed: what it
 // found, or, when the file was read to its end unsettled, a search of the whole.
-std::optional<std::string_view> ValueIn(const ini::IniFile& file, const char* section,
+std::optional<std::string_view> ValueIn(const posix::IniFile& file, const char* section,
                                         const char* key, const ini::ValueSearch& until) {
-  if (file.state == ini::ReadResult::kOk && until.settled()) return until.Value(file.text());
+  if (file.state == posix::ReadResult::kOk && until.settled()) return until.Value(file.text());
   return ini::FindValue(file.text(), section, key, file.names());
 }
 
@@ -107,7 +108,7 @@ uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int
   ini::ValueSearch until(lpAppName, lpKeyName);
   return Read(
       lpFileName,
-      [&](const ini::IniFile& file) {
+      [&](const posix::IniFile& file) {
         const auto value = ValueIn(file, lpAppName, lpKeyName, until);
         if (!value || value->empty()) return fallback;
         return ini::ParseInt(*value);
@@ -127,7 +128,7 @@ uint32_t GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
   if (lpAppName != nullptr && lpKeyName != nullptr) until.emplace(lpAppName, lpKeyName);
   return Read(
       lpFileName,
-      [&](const ini::IniFile& file) {
+      [&](const posix::IniFile& file) {
         if (lpAppName == nullptr)
           return ini::ListSectionNames(file.text(), lpReturnedString, nSize);
         if (lpKeyName == nullptr) {
@@ -151,8 +152,8 @@ uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString
   ini::ValueSearch until = ini::ValueSearch::ForSection(lpAppName);
   return Read(
       lpFileName,
-      [&](const ini::IniFile& file) {
-        if (file.state == ini::ReadResult::kOk && until.settled() && until.has_section()) {
+      [&](const posix::IniFile& file) {
+        if (file.state == posix::ReadResult::kOk && until.settled() && until.has_section()) {
           return ini::ListSectionBody(file.text(), until.body_begin(), until.body_end(),
                                       lpReturnedString, nSize);
         }

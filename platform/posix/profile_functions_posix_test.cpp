@@ -222,11 +222,11 @@ TEST(ProfileFunctionsTest, FileOperationsCanBeReplacedForFaultDrills) {
   TempDir dir;
   dir.Write("a.ini", "[s]\r\nk=1\r\n");
   const std::string file = AnsiPath(dir, "a.ini");
-  ini::FaultyFileOps failing;
-  failing.FailFirst(ini::Step::kRename);
+  posix::FaultyFileOps failing;
+  failing.FailFirst(posix::Step::kRename);
   int32_t result = 0;
   {
-    const ini::ScopedFileOps installed(&failing);
+    const posix::ScopedFileOps installed(&failing);
     result = WritePrivateProfileStringA("s", "k", "2", file.c_str());
   }
   EXPECT_EQ(result, 0);

@@ -67,7 +67,7 @@ uint32_t WindowsErrorForErrno(int error_number) {
 
 namespace platform {
 
-uint32_t LastWriteError() { return WindowsErrorForErrno(ini::LastWriteReport().error); }
+uint32_t LastWriteError() { return WindowsErrorForErrno(posix::LastWriteReport().error); }
 
 std::u16string SystemErrorText(uint32_t error) {
   for (const WindowsErrorText& row : kTexts) {

@@ -1,5 +1,5 @@
 // Why a write of the Linux engine gave 0, told as Windows tells it: the file layer's reason (an
-// errno value, ini::LastWriteReport().error) becomes the Windows system error it corresponds to,
+// errno value, posix::LastWriteReport().error) becomes the Windows system error it corresponds to,
 // and that error's text is the one Japanese Windows gives (FormatMessageW under the Japanese user
 // interface), so the Linux program's boxes read as the Windows program's do.
 #pragma once
@@ -24,8 +24,8 @@ struct WindowsErrorText {
 // gives is among them.
 std::span<const WindowsErrorText> WindowsErrorTexts();
 
-// The Windows error for the file layer's reason `error_number` (ini/ini_file.h lists the values
-// it gives), 0 for 0 and for a value Windows has no counterpart for.
+// The Windows error for the file layer's reason `error_number` (platform/posix/ini_file.h lists the
+// values it gives), 0 for 0 and for a value Windows has no counterpart for.
 uint32_t WindowsErrorForErrno(int error_number);
 
 }  // namespace morvale

@@ -73,26 +73,26 @@ TEST(WriteFailureTest, TextsTableHoldsEachErrorOnceWithAWholeSentence) {
 // write that then succeeds leaves no reason behind.
 TEST(WriteFailureTest, FailedWriteReportsItsReasonUntilAWriteSucceeds) {
   struct Case {
-    ini::Step step;
+    posix::Step step;
     int error_number;
     uint32_t windows_error;
     const char16_t* text;
   };
   const Case cases[] = {
-      {ini::Step::kLock, EWOULDBLOCK, kSharingViolation,
+      {posix::Step::kLock, EWOULDBLOCK, kSharingViolation,
        u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
-      {ini::Step::kWrite, ENOSPC, kDiskFull, u"ディスクに十分な空き領域がありません。"},
+      {posix::Step::kWrite, ENOSPC, kDiskFull, u"ディスクに十分な空き領域がありません。"},
       // A fault Windows has no counterpart for gives no reason rather than a wrong one.
-      {ini::Step::kSync, EIO, 0, u""},
+      {posix::Step::kSync, EIO, 0, u""},
   };
   for (const Case& c : cases) {
     TempDir dir;
     dir.Write("a.ini", "[s]\r\nk=1\r\n");
     const std::string file = ToAnsi(dir.WinPath("a.ini"));
-    ini::FaultyFileOps failing;
+    posix::FaultyFileOps failing;
     failing.FailFirst(c.step, c.error_number);
     {
-      const ini::ScopedFileOps installed(&failing);
+      const posix::ScopedFileOps installed(&failing);
       ASSERT_EQ(platform::WritePrivateProfileStringA("s", "k", "2", file.c_str()), 0)
           << "errno " << c.error_number;
     }

@@ -1,16 +1,17 @@
-// The two ways the file layer writes a file (see ini_file.h for which it takes and what each
-// promises after a crash): replacing it through a temporary file, and writing it in place.
+// Replacing a file through a temporary file beside it, the file layer's first way to write (see
+// ini_file.h for when it is taken and what it promises after a crash), and the test that sends a
+// write the other way, in place (ini_in_place.h). Implemented in ini_replace.cpp.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix/ini_file_ops.h"
+#include "platform/posix/ini_write_outcome.h"
 
-namespace morvale::ini {
+namespace morvale::posix {
 
 // What a write keeps of the file it changes.
 struct Identity {
@@ -21,20 +22,12 @@ struct Identity {
   Attributes attributes;    // of the old file
 };
 
-enum class WriteOutcome {
-  kWritten,        // the file holds the new bytes, flushed
-  kFailed,         // nothing changed: the old file stands, no temporary file is left
-  kCannotKeep,     // as kFailed, but because the replacement could not keep the file's identity
-  kUnflushed,      // replaced, but the folder flush failed: the rename may not last
-  kRollbackFailed  // in place: a step failed and the old bytes could not be put back
-};
-
 // Why a replacement of the existing file described by `identity` would lose something, for this
 // process: more than one hard link, an owner or group it cannot give a new file, an attribute it
 // could not read. nullptr when nothing would be lost.
 const char* ReasonToWriteInPlace(const Identity& identity);
 
-// Writes `pieces` (the new file's bytes, one piece after the other: see ApplyAsPieces) to a
+// Writes `pieces` (the new file's bytes, one piece after the other: see ini::ApplyAsPieces) to a
 // temporary file beside `target`, gives it `identity` (owner and group, every attribute and the
 // mode of an existing file; a new one is created with mode 0666, as any program creates a file, so
 // that the umask or the folder's default access list decides), flushes it, renames
@@ -48,11 +41,4 @@ WriteOutcome ReplaceFile(IniFileOps& ops, const Place& target,
                          const std::vector<std::string_view>& pieces, const Identity& identity,
                          const char** refused, bool check_name = true);
 
-// Overwrites the existing file `target` (the one `status` describes), whose bytes are `old_bytes`,
-// with `bytes`: room for growth first, one write from the first changed byte, the cut to the new
-// length, a data flush. On a failed step puts the old bytes back the same way (kFailed), or says
-// that it could not (kRollbackFailed).
-WriteOutcome WriteInPlace(IniFileOps& ops, const Place& target, std::string_view old_bytes,
-                          std::string_view bytes, const struct stat& status);
-
-}  // namespace morvale::ini
+}  // namespace morvale::posix
