@@ -187,6 +187,8 @@ IniFile LoadIniFileUntil(IniFileOps& ops, const std::string& path, ini::ValueSea
 
 const WriteReport& LastWriteReport() { return t_report; }
 
+void ClearWriteReport() { t_report = {}; }
+
 int32_t EditIniFile(IniFileOps& ops, const std::string& path,
                     const std::function<ini::Edit(std::string_view text,
                                                   const ini::Utf16Names* names)>& make_edit) {

@@ -162,6 +162,9 @@ struct WriteReport {
 };
 // The report of the last EditIniFile call of this thread.
 const WriteReport& LastWriteReport();
+// Clears that report: for a write that gives 0 before EditIniFile runs (an argument refused, an
+// exception on the way in), which must not show the reason of an earlier write.
+void ClearWriteReport();
 
 // How long a writer waits for another writer of the same folder before it gives up with 0.
 inline constexpr std::chrono::milliseconds kWriterLockWait{3000};

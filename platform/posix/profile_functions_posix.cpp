@@ -32,10 +32,12 @@ posix::IniFile Load(const char* file_name, ini::ValueSearch* until) {
 // in its last steps, which report their failures rather than throw).
 template <typename Fn>
 int32_t Edit(const char* file_name, Fn&& make_edit) noexcept {
+  posix::ClearWriteReport();
   try {
     return posix::EditIniFile(posix::CurrentIniFileOps(), posix::NativeFileName(file_name),
                               make_edit);
   } catch (...) {
+    posix::ClearWriteReport();  // what was reported before the throw is not why the call failed
     return 0;
   }
 }
@@ -84,6 +86,7 @@ std::vector<std::string_view> ListEntries(const char* list) {
 // so there is nothing to flush. A null key deletes the section, a null value the key.
 int32_t WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                    const char* lpString, const char* lpFileName) {
+  posix::ClearWriteReport();
   if (lpAppName == nullptr) return lpKeyName == nullptr && lpString == nullptr ? 1 : 0;
   if (lpKeyName == nullptr) {
     return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
@@ -165,6 +168,7 @@ uint32_t GetPrivateProfileSectionA(const char* lpAppName, char* lpReturnedString
 // A null list deletes the section; a null section succeeds only with a null list too (a flush).
 int32_t WritePrivateProfileSectionA(const char* lpAppName, const char* lpString,
                                     const char* lpFileName) {
+  posix::ClearWriteReport();
   if (lpAppName == nullptr) return lpString == nullptr ? 1 : 0;
   if (lpString == nullptr) {
     return Edit(lpFileName, [&](std::string_view text, const ini::Utf16Names* names) {
@@ -177,6 +181,7 @@ int32_t WritePrivateProfileSectionA(const char* lpAppName, const char* lpString,
       return ini::ReplaceSection(text, lpAppName, entries, names);
     });
   } catch (...) {
+    posix::ClearWriteReport();
     return 0;
   }
 }

@@ -116,5 +116,22 @@ TEST(WriteFailureTest, ReadOnlyFileIsAccessDenied) {
   chmod(path.c_str(), 0644);
 }
 
+// A write refused before the file is looked at (a null section without the flush's null key and
+// value) gives no reason: never the reason of the write before it.
+TEST(WriteFailureTest, WriteRefusedOnItsArgumentsShowsNoEarlierReason) {
+  TempDir dir;
+  const auto path = dir.Write("a.ini", "[s]\r\nk=1\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const std::string file = ToAnsi(dir.WinPath("a.ini"));
+  ASSERT_EQ(platform::WritePrivateProfileStringA("s", "k", "2", file.c_str()), 0);
+  ASSERT_EQ(platform::LastWriteError(), kAccessDenied);
+  EXPECT_EQ(platform::WritePrivateProfileStringA(nullptr, "k", "2", file.c_str()), 0);
+  EXPECT_EQ(platform::LastWriteError(), 0u) << "the string write's refusal";
+  ASSERT_EQ(platform::WritePrivateProfileStringA("s", "k", "2", file.c_str()), 0);
+  EXPECT_EQ(platform::WritePrivateProfileSectionA(nullptr, "k=2\0", file.c_str()), 0);
+  EXPECT_EQ(platform::LastWriteError(), 0u) << "the section write's refusal";
+  chmod(path.c_str(), 0644);
+}
+
 }  // namespace
 }  // namespace morvale
