@@ -225,42 +225,52 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   if (!filter.ascii()) return Avx2Search(text, pos, i, filter);
   const char* const p = text.data();
   const size_t size = text.size();
-  auto load = [p](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-    return _mm512_loadu_epi8(p + k);
-  };
   const AsciiName& name = *filter.ascii();
   const size_t size_less_one = name.bytes().size() - 1;
   const __m512i bracket = _mm512_set1_epi8('[');
   const __m512i control = _mm512_set1_epi8(0x20);
   const __m512i fold = _mm512_set1_epi8(name.last_fold());
   const __m512i last = _mm512_set1_epi8(name.last());
-  const __m512i first_fold = _mm512_set1_epi8(name.first_fold());
-  const __m512i first = _mm512_set1_epi8(name.first());
   const __m512i equals = _mm512_set1_epi8('=');
-  // A '[' after a byte up to 0x20, or the name's last byte before '=' or a byte up to 0x20;
-  // narrowed to the '[', or to the name's first byte where the name would begin after a byte up
-  // to 0x20.
+  // One test a byte, rare on any text: a byte up to 0x20 (a line break or a blank) where the byte
+  // before the name would stand, followed either by '[' (a header's line, the bit set where the
+  // name would end) or, where the name would end, by its last byte; narrowed to the '[', or to a
+  // last byte followed by '=' or a byte up to 0x20. Tying the last letter to a line's start turns
+  // down the values that end in it (paths, codes) without a further load.
+  auto take = [&](size_t j) {
+    const size_t bracket = j - size_less_one;
+    if (text[bracket] == '[') {
+      const size_t found = Take(text, pos, bracket, filter);
+      if (found != kNone) return found;
+    }
+    return (static_cast<unsigned char>(text[j]) | static_cast<unsigned char>(name.last_fold())) ==
+                   static_cast<unsigned char>(name.last())
+               ? Take(text, pos, j, filter)
+               : kNone;
+  };
+  const size_t from = i;
   const size_t found = Avx512Find(
       &i, size, 1,
-      [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-        const __m512i here = load(k);
-        const __m512i next = load(k + 1);
-        const __mmask64 at_last = _mm512_cmpeq_epi8_mask(_mm512_or_si512(here, fold), last);
-        const __mmask64 at_bracket = _mm512_cmpeq_epi8_mask(here, bracket);
-        return _mm512_mask_cmple_epu8_mask(at_bracket, load(k - 1), control) |
-               _mm512_mask_cmple_epu8_mask(at_last, next, control) |
-               _mm512_mask_cmpeq_epi8_mask(at_last, next, equals);
+      [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i open = _mm512_loadu_epi8(p + k - size_less_one - 1);
+        const __m512i begin = _mm512_loadu_epi8(p + k - size_less_one);
+        const __m512i here = _mm512_loadu_epi8(p + k);
+        const __mmask64 line = _mm512_cmple_epu8_mask(open, control);
+        return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(line, begin, bracket),
+                           _mm512_mask_cmpeq_epi8_mask(line, _mm512_or_si512(here, fold), last));
       },
-      [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-        const size_t begin = k - size_less_one;
-        const __mmask64 at_first =
-            _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(begin), first_fold), first);
-        return static_cast<uint64_t>(
-            _mm512_cmpeq_epi8_mask(load(k), bracket) |
-            _mm512_mask_cmple_epu8_mask(at_first, load(begin - 1), control));
+      [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i next = _mm512_loadu_epi8(p + k + 1);
+        const __mmask64 opens =
+            _mm512_cmpeq_epi8_mask(_mm512_loadu_epi8(p + k - size_less_one), bracket);
+        return _kor_mask64(_kor_mask64(opens, _mm512_cmple_epu8_mask(next, control)),
+                           _mm512_cmpeq_epi8_mask(next, equals));
       },
-      [&](size_t j) { return Take(text, pos, j, filter); });
-  return found != kNone ? found : Avx2Search(text, pos, i, filter);
+      take);
+  if (found != kNone) return found;
+  // The loop tested a '[' where the name would begin: the narrower loop goes on from the first
+  // such place it did not reach.
+  return Avx2Search(text, pos, std::max(from, i - size_less_one), filter);
 }
 
 #endif
