@@ -89,6 +89,21 @@ size_t ScalarFind(std::string_view text, size_t pos, size_t i, size_t to, const 
   return kNone;
 }
 
+// The candidate of the loops that tie a test to a line's start (AVX2, AVX-512; ASCII names): the
+// bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
+size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const AsciiName& name,
+                           const KeyFilter& filter) {
+  const size_t bracket = j + 1 - name.bytes().size();
+  if (text[bracket] == '[') {
+    const size_t found = Take(text, pos, bracket, filter);
+    if (found != kNone) return found;
+  }
+  return (static_cast<unsigned char>(text[j]) | static_cast<unsigned char>(name.last_fold())) ==
+                 static_cast<unsigned char>(name.last())
+             ? Take(text, pos, j, filter)
+             : kNone;
+}
+
 #if defined(__x86_64__)
 
 // 32 bytes a step with SSE2. The loops start `lead` bytes past the search's start (see
@@ -174,33 +189,31 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     const size_t size_less_one = name.bytes().size() - 1;
     const __m256i fold = _mm256_set1_epi8(name.last_fold());
     const __m256i last = _mm256_set1_epi8(name.last());
-    const __m256i first_fold = _mm256_set1_epi8(name.first_fold());
-    const __m256i first = _mm256_set1_epi8(name.first());
     const __m256i equals = _mm256_set1_epi8('=');
+    // As in the AVX-512 loop below: 0 where the byte before the place the name would begin is one
+    // up to 0x20, followed there by '[' or, where the name would end, by its last byte.
     auto misses = [&](size_t k) __attribute__((target("avx2"))) {
-      const __m256i before = load(k - 1);
-      const __m256i here = load(k);
-      const __m256i next = load(k + 1);
-      const __m256i no_header =
-          _mm256_max_epu8(_mm256_xor_si256(here, bracket), _mm256_subs_epu8(before, control));
-      const __m256i no_end = _mm256_max_epu8(
-          _mm256_xor_si256(_mm256_or_si256(here, fold), last),
-          _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control)));
-      return _mm256_min_epu8(no_header, no_end);
+      const __m256i not_line = _mm256_subs_epu8(load(k - size_less_one - 1), control);
+      const __m256i not_open = _mm256_xor_si256(load(k - size_less_one), bracket);
+      const __m256i not_last = _mm256_xor_si256(_mm256_or_si256(load(k), fold), last);
+      return _mm256_max_epu8(not_line, _mm256_min_epu8(not_open, not_last));
     };
+    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20.
     auto refine_misses = [&](size_t k) __attribute__((target("avx2"))) {
-      const size_t begin = k - size_less_one;
-      const __m256i not_named =
-          _mm256_max_epu8(_mm256_xor_si256(_mm256_or_si256(load(begin), first_fold), first),
-                          _mm256_subs_epu8(load(begin - 1), control));
-      return _mm256_min_epu8(_mm256_xor_si256(load(k), bracket), not_named);
+      const __m256i next = load(k + 1);
+      const __m256i not_end =
+          _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control));
+      return _mm256_min_epu8(_mm256_xor_si256(load(k - size_less_one), bracket), not_end);
     };
+    const size_t from = i;
     found = Avx2Find(
         &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
-        take);
+        [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); });
+    // As in the AVX-512 loop: the narrower loop goes on from the first '[' not tested.
+    if (found == kNone) i = std::max(from, i - size_less_one);
   } else {
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
@@ -237,17 +250,8 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   // name would end) or, where the name would end, by its last byte; narrowed to the '[', or to a
   // last byte followed by '=' or a byte up to 0x20. Tying the last letter to a line's start turns
   // down the values that end in it (paths, codes) without a further load.
-  auto take = [&](size_t j) {
-    const size_t bracket = j - size_less_one;
-    if (text[bracket] == '[') {
-      const size_t found = Take(text, pos, bracket, filter);
-      if (found != kNone) return found;
-    }
-    return (static_cast<unsigned char>(text[j]) | static_cast<unsigned char>(name.last_fold())) ==
-                   static_cast<unsigned char>(name.last())
-               ? Take(text, pos, j, filter)
-               : kNone;
-  };
+  auto take = [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); };
+
   const size_t from = i;
   const size_t found = Avx512Find(
       &i, size, 1,
