@@ -37,9 +37,11 @@ constexpr size_t kNone = std::string_view::npos;
 // - for an ASCII name, its last byte (case folded) followed by '=', a blank or other control
 //   byte, or by nothing: where the name of a key that holds it ends;
 // - for another name, its first byte (case folded) at `pos` or after a control byte.
-// The vector loops narrow an ASCII name's last bytes further where the cheap test finds some (see
-// the refine of each loop): to those with the name's first byte where the name would begin,
-// after a byte up to 0x20 (a line break or a blank). Every key line of the name passes.
+// The vector loops for an ASCII name test instead, in one pass, a byte up to 0x20 (a line break or
+// a blank) where the byte before the name would stand, followed there by '[' or, where the name
+// would end, by its last byte: values that end in the name's last letter (paths, codes) fail it.
+// They narrow what passes to the '[', or to a last byte followed by '=' or a byte up to 0x20 (see
+// the refine of each loop). Every key line of the name and every header line passes.
 bool IsCandidate(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool line_may_start = i == pos || static_cast<unsigned char>(text[i - 1]) <= 0x20;
@@ -109,8 +111,8 @@ size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const As
 // 32 bytes a step with SSE2. The loops start `lead` bytes past the search's start (see
 // FindKeyOrHeaderLine), so that the bytes they load before a step's are the search's. Each byte
 // becomes 0 where a candidate starts, each part of the test 0 where it holds: for an ASCII name
-// the smaller of "no header" (the larger of "not '['" and "byte before above 0x20") and "no end of
-// the name" (the larger of "not its last byte" and "not followed by '=' or a control byte"); for
+// the larger of "the byte before the place the name would begin is above 0x20" and the smaller of
+// "no '[' there" and "not the name's last byte where it would end" (see TakeTiedToLineStart); for
 // another name, the larger of "byte before above 0x20" and the smaller of "not '['" and "not the
 // name's first byte".
 size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
@@ -126,31 +128,28 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& 
     const size_t size_less_one = name.bytes().size() - 1;
     const __m128i fold = _mm_set1_epi8(name.last_fold());
     const __m128i last = _mm_set1_epi8(name.last());
-    const __m128i first_fold = _mm_set1_epi8(name.first_fold());
-    const __m128i first = _mm_set1_epi8(name.first());
     const __m128i equals = _mm_set1_epi8('=');
+    // As in the AVX2 loop below: 0 where the byte before the place the name would begin is one up
+    // to 0x20, followed there by '[' or, where the name would end, by its last byte.
     auto misses = [&](size_t k) {
-      const __m128i before = load(k - 1);
-      const __m128i here = load(k);
-      const __m128i next = load(k + 1);
-      const __m128i no_header =
-          _mm_max_epu8(_mm_xor_si128(here, bracket), _mm_subs_epu8(before, control));
-      const __m128i no_end =
-          _mm_max_epu8(_mm_xor_si128(_mm_or_si128(here, fold), last),
-                       _mm_min_epu8(_mm_xor_si128(next, equals), _mm_subs_epu8(next, control)));
-      return _mm_min_epu8(no_header, no_end);
+      const __m128i not_line = _mm_subs_epu8(load(k - size_less_one - 1), control);
+      const __m128i not_open = _mm_xor_si128(load(k - size_less_one), bracket);
+      const __m128i not_last = _mm_xor_si128(_mm_or_si128(load(k), fold), last);
+      return _mm_max_epu8(not_line, _mm_min_epu8(not_open, not_last));
     };
-    // 0 at a '[', or where the name's first byte stands where the name would begin, after a byte
-    // up to 0x20.
+    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20.
     auto refine_misses = [&](size_t k) {
-      const size_t begin = k - size_less_one;
-      const __m128i not_named =
-          _mm_max_epu8(_mm_xor_si128(_mm_or_si128(load(begin), first_fold), first),
-                       _mm_subs_epu8(load(begin - 1), control));
-      return _mm_min_epu8(_mm_xor_si128(load(k), bracket), not_named);
+      const __m128i next = load(k + 1);
+      const __m128i not_end =
+          _mm_min_epu8(_mm_xor_si128(next, equals), _mm_subs_epu8(next, control));
+      return _mm_min_epu8(_mm_xor_si128(load(k - size_less_one), bracket), not_end);
     };
+    const size_t from = i;
     found = Sse2Find(
-        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take);
+        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); },
+        [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); });
+    // As in the AVX-512 loop: the bytes left go on from the first '[' not tested.
+    if (found == kNone) i = std::max(from, i - size_less_one);
   } else {
     const __m128i fold = _mm_set1_epi8(filter.fold());
     const __m128i first = _mm_set1_epi8(filter.first());
