@@ -91,6 +91,13 @@ size_t ScalarFind(std::string_view text, size_t pos, size_t i, size_t to, const 
   return kNone;
 }
 
+// Where a narrower loop goes on after one that tests a '[' where the name would begin, stopped at
+// `i` having started at `from`: the first such place it did not test, never before `from` (nor
+// below 0 when the text is shorter than the name).
+size_t BackToFirstUntestedBracket(size_t from, size_t i, size_t size_less_one) {
+  return i - from > size_less_one ? i - size_less_one : from;
+}
+
 // The candidate of the loops that tie a test to a line's start (AVX2, AVX-512; ASCII names): the
 // bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
 size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const AsciiName& name,
@@ -149,7 +156,7 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& 
         &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); },
         [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); });
     // As in the AVX-512 loop: the bytes left go on from the first '[' not tested.
-    if (found == kNone) i = std::max(from, i - size_less_one);
+    if (found == kNone) i = BackToFirstUntestedBracket(from, i, size_less_one);
   } else {
     const __m128i fold = _mm_set1_epi8(filter.fold());
     const __m128i first = _mm_set1_epi8(filter.first());
@@ -212,7 +219,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
         },
         [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); });
     // As in the AVX-512 loop: the narrower loop goes on from the first '[' not tested.
-    if (found == kNone) i = std::max(from, i - size_less_one);
+    if (found == kNone) i = BackToFirstUntestedBracket(from, i, size_less_one);
   } else {
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
@@ -273,7 +280,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   if (found != kNone) return found;
   // The loop tested a '[' where the name would begin: the narrower loop goes on from the first
   // such place it did not reach.
-  return Avx2Search(text, pos, std::max(from, i - size_less_one), filter);
+  return Avx2Search(text, pos, BackToFirstUntestedBracket(from, i, size_less_one), filter);
 }
 
 #endif
