@@ -291,6 +291,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i close = _mm512_set1_epi8(']');
     const __m512i control = _mm512_set1_epi8(0x20);
+    bool crowded = false;
     // The tests capture copies, so that the loop keeps them in registers.
     found = Avx512Find(
         &i, size, 1,
@@ -309,7 +310,35 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
           return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(at_first, before, bracket),
                              _mm512_mask_cmple_epu8_mask(at_first, before, control));
         },
-        take);
+        take, &crowded);
+    if (found == kNone && crowded) {
+      // A text that passes those tests at most steps (paths and codes that end in the name's last
+      // letter): the name's last byte where the byte before the name would stand is '[' or a
+      // blank, which such text rarely passes; narrowed to those followed by ']' or a byte up to
+      // 0x20. It costs more than the tests above on other text, so the loop starts with those.
+      // A byte is a blank when it equals its entry here, looked up by its low four bits: ' ',
+      // '\t' and '\v' (a byte above 0x7F looks up 0, which none of them equals).
+      const __m512i blanks =
+          _mm512_set4_epi32(static_cast<int>(0x80808080), 0x0B800980, static_cast<int>(0x80808080),
+                            static_cast<int>(0x80808020));
+      found = Avx512Find(
+          &i, size, 1,
+          [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+            const __m512i open = _mm512_loadu_si512(p + k - size_less_one - 1);
+            const __mmask64 at_last =
+                _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p + k), fold), last);
+            // `open` where it is '[', else its entry: equal to `open` where it is a blank too.
+            const __m512i opener = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(open, bracket),
+                                                          _mm512_shuffle_epi8(blanks, open), open);
+            return _mm512_mask_cmpeq_epi8_mask(at_last, opener, open);
+          },
+          [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+            const __m512i next = _mm512_loadu_si512(p + k + 1);
+            return _kor_mask64(_mm512_cmple_epu8_mask(next, control),
+                               _mm512_cmpeq_epi8_mask(next, close));
+          },
+          take);
+    }
   } else if (filter.any()) {
     // A '[' after a byte below 0x80.
     const __m512i bracket = _mm512_set1_epi8('[');
