@@ -231,12 +231,41 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
       return _mm256_max_epu8(not_first,
                              _mm256_min_epu8(not_open, _mm256_subs_epu8(before, control)));
     };
+    bool crowded = false;
     found = Avx2Find(
         &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
-        take);
+        take, &crowded);
+    if (found == kNone && crowded) {
+      // As in the AVX-512 loop below: on a text that passes the tests above at most steps, 0 where
+      // the name's last byte stands where the byte before the name would be '[' or a blank (a
+      // blank equals its entry, looked up by its low four bits); narrowed to those followed by ']'
+      // or a byte up to 0x20.
+      const __m256i blanks =
+          _mm256_setr_epi8(0x20, -128, -128, -128, -128, -128, -128, -128, -128, '\t', -128, '\v',
+                           -128, -128, -128, -128, 0x20, -128, -128, -128, -128, -128, -128, -128,
+                           -128, '\t', -128, '\v', -128, -128, -128, -128);
+      found = Avx2Find(
+          &i, size, 1,
+          [&](size_t k) __attribute__((target("avx2"))) {
+            const __m256i open = load(k - size_less_one - 1);
+            const __m256i opener = _mm256_blendv_epi8(_mm256_shuffle_epi8(blanks, open), open,
+                                                      _mm256_cmpeq_epi8(open, bracket));
+            return _mm256_max_epu8(_mm256_xor_si256(opener, open),
+                                   _mm256_xor_si256(_mm256_or_si256(load(k), fold), last));
+          },
+          [&](size_t k) __attribute__((target("avx2"))) {
+            auto ends = [&](size_t at) __attribute__((target("avx2"))) {
+              const __m256i next = load(at + 1);
+              return _mm256_min_epu8(_mm256_xor_si256(next, close),
+                                     _mm256_subs_epu8(next, control));
+            };
+            return zeros(ends(k)) | zeros(ends(k + 32)) << 32;
+          },
+          take);
+    }
   } else if (filter.any()) {
     // 0 where a '[' follows a byte below 0x80: the byte before, or "not '['", with its top bit
     // set is no candidate.
