@@ -154,8 +154,33 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const HeaderFilte
           _mm_max_epu8(_mm_xor_si128(before, bracket), _mm_subs_epu8(load(begin - 2), control));
       return _mm_max_epu8(not_first, _mm_min_epu8(not_open, _mm_subs_epu8(before, control)));
     };
+    bool crowded = false;
     found = Sse2Find(
-        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take);
+        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take,
+        &crowded);
+    if (found == kNone && crowded) {
+      // As in the AVX2 loop below: 0 where the name's last byte stands where the byte before the
+      // name would be '[' or a blank; narrowed to those followed by ']' or a byte up to 0x20.
+      const __m128i space = _mm_set1_epi8(' ');
+      const __m128i tab = _mm_set1_epi8('\t');
+      const __m128i vertical_tab = _mm_set1_epi8('\v');
+      found = Sse2Find(
+          &i, size, 1,
+          [&](size_t k) {
+            const __m128i open = load(k - size_less_one - 1);
+            const __m128i not_opener = _mm_min_epu8(
+                _mm_min_epu8(_mm_xor_si128(open, bracket), _mm_xor_si128(open, space)),
+                _mm_min_epu8(_mm_xor_si128(open, tab), _mm_xor_si128(open, vertical_tab)));
+            return _mm_max_epu8(not_opener, _mm_xor_si128(_mm_or_si128(load(k), fold), last));
+          },
+          [&](size_t k) {
+            return Sse2Zeros32(k, [&](size_t at) {
+              const __m128i next = load(at + 1);
+              return _mm_min_epu8(_mm_xor_si128(next, close), _mm_subs_epu8(next, control));
+            });
+          },
+          take);
+    }
   } else if (filter.any()) {
     const __m128i zero = _mm_setzero_si128();
     found = Sse2Find(
