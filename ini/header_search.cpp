@@ -66,7 +66,10 @@ size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const A
 // The vector loops narrow an ASCII name's candidates further where the cheap test finds some (see
 // the refine of each loop): its first byte where the name would begin, after a '[' (the AVX2 and
 // SSE2 loops: one that follows a byte up to 0x20, a line break or a blank) or after a byte up to
-// 0x20 (a blank between the '[' and the name). Any header that may carry the name passes.
+// 0x20 (a blank between the '[' and the name). Any header that may carry the name passes. On a
+// text that passes the cheap test at most steps (paths and codes that end in the name's last
+// letter), each loop switches to one test that such text rarely passes: the name's last byte
+// where the byte before the name would stand is '[' or a blank.
 bool IsCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool last = i + 1 == text.size();
@@ -154,8 +157,33 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const HeaderFilte
           _mm_max_epu8(_mm_xor_si128(before, bracket), _mm_subs_epu8(load(begin - 2), control));
       return _mm_max_epu8(not_first, _mm_min_epu8(not_open, _mm_subs_epu8(before, control)));
     };
+    bool crowded = false;
     found = Sse2Find(
-        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take);
+        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take,
+        &crowded);
+    if (found == kNone && crowded) {
+      // As in the AVX2 loop below: 0 where the name's last byte stands where the byte before the
+      // name would be '[' or a blank; narrowed to those followed by ']' or a byte up to 0x20.
+      const __m128i space = _mm_set1_epi8(' ');
+      const __m128i tab = _mm_set1_epi8('\t');
+      const __m128i vertical_tab = _mm_set1_epi8('\v');
+      found = Sse2Find(
+          &i, size, 1,
+          [&](size_t k) {
+            const __m128i open = load(k - size_less_one - 1);
+            const __m128i not_opener = _mm_min_epu8(
+                _mm_min_epu8(_mm_xor_si128(open, bracket), _mm_xor_si128(open, space)),
+                _mm_min_epu8(_mm_xor_si128(open, tab), _mm_xor_si128(open, vertical_tab)));
+            return _mm_max_epu8(not_opener, _mm_xor_si128(_mm_or_si128(load(k), fold), last));
+          },
+          [&](size_t k) {
+            return Sse2Zeros32(k, [&](size_t at) {
+              const __m128i next = load(at + 1);
+              return _mm_min_epu8(_mm_xor_si128(next, close), _mm_subs_epu8(next, control));
+            });
+          },
+          take);
+    }
   } else if (filter.any()) {
     const __m128i zero = _mm_setzero_si128();
     found = Sse2Find(
@@ -231,12 +259,41 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
       return _mm256_max_epu8(not_first,
                              _mm256_min_epu8(not_open, _mm256_subs_epu8(before, control)));
     };
+    bool crowded = false;
     found = Avx2Find(
         &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
-        take);
+        take, &crowded);
+    if (found == kNone && crowded) {
+      // As in the AVX-512 loop below: on a text that passes the tests above at most steps, 0 where
+      // the name's last byte stands where the byte before the name would be '[' or a blank (a
+      // blank equals its entry, looked up by its low four bits); narrowed to those followed by ']'
+      // or a byte up to 0x20.
+      const __m256i blanks =
+          _mm256_setr_epi8(0x20, -128, -128, -128, -128, -128, -128, -128, -128, '\t', -128, '\v',
+                           -128, -128, -128, -128, 0x20, -128, -128, -128, -128, -128, -128, -128,
+                           -128, '\t', -128, '\v', -128, -128, -128, -128);
+      found = Avx2Find(
+          &i, size, 1,
+          [&](size_t k) __attribute__((target("avx2"))) {
+            const __m256i open = load(k - size_less_one - 1);
+            const __m256i opener = _mm256_blendv_epi8(_mm256_shuffle_epi8(blanks, open), open,
+                                                      _mm256_cmpeq_epi8(open, bracket));
+            return _mm256_max_epu8(_mm256_xor_si256(opener, open),
+                                   _mm256_xor_si256(_mm256_or_si256(load(k), fold), last));
+          },
+          [&](size_t k) __attribute__((target("avx2"))) {
+            auto ends = [&](size_t at) __attribute__((target("avx2"))) {
+              const __m256i next = load(at + 1);
+              return _mm256_min_epu8(_mm256_xor_si256(next, close),
+                                     _mm256_subs_epu8(next, control));
+            };
+            return zeros(ends(k)) | zeros(ends(k + 32)) << 32;
+          },
+          take);
+    }
   } else if (filter.any()) {
     // 0 where a '[' follows a byte below 0x80: the byte before, or "not '['", with its top bit
     // set is no candidate.
@@ -291,6 +348,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i close = _mm512_set1_epi8(']');
     const __m512i control = _mm512_set1_epi8(0x20);
+    bool crowded = false;
     // The tests capture copies, so that the loop keeps them in registers.
     found = Avx512Find(
         &i, size, 1,
@@ -309,7 +367,35 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
           return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(at_first, before, bracket),
                              _mm512_mask_cmple_epu8_mask(at_first, before, control));
         },
-        take);
+        take, &crowded);
+    if (found == kNone && crowded) {
+      // A text that passes those tests at most steps (paths and codes that end in the name's last
+      // letter): the name's last byte where the byte before the name would stand is '[' or a
+      // blank, which such text rarely passes; narrowed to those followed by ']' or a byte up to
+      // 0x20. It costs more than the tests above on other text, so the loop starts with those.
+      // A byte is a blank when it equals its entry here, looked up by its low four bits: ' ',
+      // '\t' and '\v' (a byte above 0x7F looks up 0, which none of them equals).
+      const __m512i blanks =
+          _mm512_set4_epi32(static_cast<int>(0x80808080), 0x0B800980, static_cast<int>(0x80808080),
+                            static_cast<int>(0x80808020));
+      found = Avx512Find(
+          &i, size, 1,
+          [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+            const __m512i open = _mm512_loadu_si512(p + k - size_less_one - 1);
+            const __mmask64 at_last =
+                _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p + k), fold), last);
+            // `open` where it is '[', else its entry: equal to `open` where it is a blank too.
+            const __m512i opener = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(open, bracket),
+                                                          _mm512_shuffle_epi8(blanks, open), open);
+            return _mm512_mask_cmpeq_epi8_mask(at_last, opener, open);
+          },
+          [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+            const __m512i next = _mm512_loadu_si512(p + k + 1);
+            return _kor_mask64(_mm512_cmple_epu8_mask(next, control),
+                               _mm512_cmpeq_epi8_mask(next, close));
+          },
+          take);
+    }
   } else if (filter.any()) {
     // A '[' after a byte below 0x80.
     const __m512i bracket = _mm512_set1_epi8('[');

@@ -37,9 +37,11 @@ constexpr size_t kNone = std::string_view::npos;
 // - for an ASCII name, its last byte (case folded) followed by '=', a blank or other control
 //   byte, or by nothing: where the name of a key that holds it ends;
 // - for another name, its first byte (case folded) at `pos` or after a control byte.
-// The vector loops narrow an ASCII name's last bytes further where the cheap test finds some (see
-// the refine of each loop): to those with the name's first byte where the name would begin,
-// after a byte up to 0x20 (a line break or a blank). Every key line of the name passes.
+// The vector loops for an ASCII name test instead, in one pass, a byte up to 0x20 (a line break or
+// a blank) where the byte before the name would stand, followed there by '[' or, where the name
+// would end, by its last byte: values that end in the name's last letter (paths, codes) fail it.
+// They narrow what passes to the '[', or to a last byte followed by '=' or a byte up to 0x20 (see
+// the refine of each loop). Every key line of the name and every header line passes.
 bool IsCandidate(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool line_may_start = i == pos || static_cast<unsigned char>(text[i - 1]) <= 0x20;
@@ -89,13 +91,35 @@ size_t ScalarFind(std::string_view text, size_t pos, size_t i, size_t to, const 
   return kNone;
 }
 
+// Where a narrower loop goes on after one that tests a '[' where the name would begin, stopped at
+// `i` having started at `from`: the first such place it did not test, never before `from` (nor
+// below 0 when the text is shorter than the name).
+size_t BackToFirstUntestedBracket(size_t from, size_t i, size_t size_less_one) {
+  return i - from > size_less_one ? i - size_less_one : from;
+}
+
+// The candidate of the loops that tie a test to a line's start (AVX2, AVX-512; ASCII names): the
+// bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
+size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const AsciiName& name,
+                           const KeyFilter& filter) {
+  const size_t bracket = j + 1 - name.bytes().size();
+  if (text[bracket] == '[') {
+    const size_t found = Take(text, pos, bracket, filter);
+    if (found != kNone) return found;
+  }
+  return (static_cast<unsigned char>(text[j]) | static_cast<unsigned char>(name.last_fold())) ==
+                 static_cast<unsigned char>(name.last())
+             ? Take(text, pos, j, filter)
+             : kNone;
+}
+
 #if defined(__x86_64__)
 
 // 32 bytes a step with SSE2. The loops start `lead` bytes past the search's start (see
 // FindKeyOrHeaderLine), so that the bytes they load before a step's are the search's. Each byte
 // becomes 0 where a candidate starts, each part of the test 0 where it holds: for an ASCII name
-// the smaller of "no header" (the larger of "not '['" and "byte before above 0x20") and "no end of
-// the name" (the larger of "not its last byte" and "not followed by '=' or a control byte"); for
+// the larger of "the byte before the place the name would begin is above 0x20" and the smaller of
+// "no '[' there" and "not the name's last byte where it would end" (see TakeTiedToLineStart); for
 // another name, the larger of "byte before above 0x20" and the smaller of "not '['" and "not the
 // name's first byte".
 size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& filter) {
@@ -111,31 +135,28 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& 
     const size_t size_less_one = name.bytes().size() - 1;
     const __m128i fold = _mm_set1_epi8(name.last_fold());
     const __m128i last = _mm_set1_epi8(name.last());
-    const __m128i first_fold = _mm_set1_epi8(name.first_fold());
-    const __m128i first = _mm_set1_epi8(name.first());
     const __m128i equals = _mm_set1_epi8('=');
+    // As in the AVX2 loop below: 0 where the byte before the place the name would begin is one up
+    // to 0x20, followed there by '[' or, where the name would end, by its last byte.
     auto misses = [&](size_t k) {
-      const __m128i before = load(k - 1);
-      const __m128i here = load(k);
-      const __m128i next = load(k + 1);
-      const __m128i no_header =
-          _mm_max_epu8(_mm_xor_si128(here, bracket), _mm_subs_epu8(before, control));
-      const __m128i no_end =
-          _mm_max_epu8(_mm_xor_si128(_mm_or_si128(here, fold), last),
-                       _mm_min_epu8(_mm_xor_si128(next, equals), _mm_subs_epu8(next, control)));
-      return _mm_min_epu8(no_header, no_end);
+      const __m128i not_line = _mm_subs_epu8(load(k - size_less_one - 1), control);
+      const __m128i not_open = _mm_xor_si128(load(k - size_less_one), bracket);
+      const __m128i not_last = _mm_xor_si128(_mm_or_si128(load(k), fold), last);
+      return _mm_max_epu8(not_line, _mm_min_epu8(not_open, not_last));
     };
-    // 0 at a '[', or where the name's first byte stands where the name would begin, after a byte
-    // up to 0x20.
+    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20.
     auto refine_misses = [&](size_t k) {
-      const size_t begin = k - size_less_one;
-      const __m128i not_named =
-          _mm_max_epu8(_mm_xor_si128(_mm_or_si128(load(begin), first_fold), first),
-                       _mm_subs_epu8(load(begin - 1), control));
-      return _mm_min_epu8(_mm_xor_si128(load(k), bracket), not_named);
+      const __m128i next = load(k + 1);
+      const __m128i not_end =
+          _mm_min_epu8(_mm_xor_si128(next, equals), _mm_subs_epu8(next, control));
+      return _mm_min_epu8(_mm_xor_si128(load(k - size_less_one), bracket), not_end);
     };
+    const size_t from = i;
     found = Sse2Find(
-        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); }, take);
+        &i, size, 1, misses, [&](size_t k) { return Sse2Zeros32(k, refine_misses); },
+        [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); });
+    // As in the AVX-512 loop: the bytes left go on from the first '[' not tested.
+    if (found == kNone) i = BackToFirstUntestedBracket(from, i, size_less_one);
   } else {
     const __m128i fold = _mm_set1_epi8(filter.fold());
     const __m128i first = _mm_set1_epi8(filter.first());
@@ -174,33 +195,31 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     const size_t size_less_one = name.bytes().size() - 1;
     const __m256i fold = _mm256_set1_epi8(name.last_fold());
     const __m256i last = _mm256_set1_epi8(name.last());
-    const __m256i first_fold = _mm256_set1_epi8(name.first_fold());
-    const __m256i first = _mm256_set1_epi8(name.first());
     const __m256i equals = _mm256_set1_epi8('=');
+    // As in the AVX-512 loop below: 0 where the byte before the place the name would begin is one
+    // up to 0x20, followed there by '[' or, where the name would end, by its last byte.
     auto misses = [&](size_t k) __attribute__((target("avx2"))) {
-      const __m256i before = load(k - 1);
-      const __m256i here = load(k);
-      const __m256i next = load(k + 1);
-      const __m256i no_header =
-          _mm256_max_epu8(_mm256_xor_si256(here, bracket), _mm256_subs_epu8(before, control));
-      const __m256i no_end = _mm256_max_epu8(
-          _mm256_xor_si256(_mm256_or_si256(here, fold), last),
-          _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control)));
-      return _mm256_min_epu8(no_header, no_end);
+      const __m256i not_line = _mm256_subs_epu8(load(k - size_less_one - 1), control);
+      const __m256i not_open = _mm256_xor_si256(load(k - size_less_one), bracket);
+      const __m256i not_last = _mm256_xor_si256(_mm256_or_si256(load(k), fold), last);
+      return _mm256_max_epu8(not_line, _mm256_min_epu8(not_open, not_last));
     };
+    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20.
     auto refine_misses = [&](size_t k) __attribute__((target("avx2"))) {
-      const size_t begin = k - size_less_one;
-      const __m256i not_named =
-          _mm256_max_epu8(_mm256_xor_si256(_mm256_or_si256(load(begin), first_fold), first),
-                          _mm256_subs_epu8(load(begin - 1), control));
-      return _mm256_min_epu8(_mm256_xor_si256(load(k), bracket), not_named);
+      const __m256i next = load(k + 1);
+      const __m256i not_end =
+          _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control));
+      return _mm256_min_epu8(_mm256_xor_si256(load(k - size_less_one), bracket), not_end);
     };
+    const size_t from = i;
     found = Avx2Find(
         &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
-        take);
+        [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); });
+    // As in the AVX-512 loop: the narrower loop goes on from the first '[' not tested.
+    if (found == kNone) i = BackToFirstUntestedBracket(from, i, size_less_one);
   } else {
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
@@ -225,42 +244,43 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
   if (!filter.ascii()) return Avx2Search(text, pos, i, filter);
   const char* const p = text.data();
   const size_t size = text.size();
-  auto load = [p](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-    return _mm512_loadu_epi8(p + k);
-  };
   const AsciiName& name = *filter.ascii();
   const size_t size_less_one = name.bytes().size() - 1;
   const __m512i bracket = _mm512_set1_epi8('[');
   const __m512i control = _mm512_set1_epi8(0x20);
   const __m512i fold = _mm512_set1_epi8(name.last_fold());
   const __m512i last = _mm512_set1_epi8(name.last());
-  const __m512i first_fold = _mm512_set1_epi8(name.first_fold());
-  const __m512i first = _mm512_set1_epi8(name.first());
   const __m512i equals = _mm512_set1_epi8('=');
-  // A '[' after a byte up to 0x20, or the name's last byte before '=' or a byte up to 0x20;
-  // narrowed to the '[', or to the name's first byte where the name would begin after a byte up
-  // to 0x20.
+  // One test a byte, rare on any text: a byte up to 0x20 (a line break or a blank) where the byte
+  // before the name would stand, followed either by '[' (a header's line, the bit set where the
+  // name would end) or, where the name would end, by its last byte; narrowed to the '[', or to a
+  // last byte followed by '=' or a byte up to 0x20. Tying the last letter to a line's start turns
+  // down the values that end in it (paths, codes) without a further load.
+  auto take = [&](size_t j) { return TakeTiedToLineStart(text, pos, j, name, filter); };
+
+  const size_t from = i;
   const size_t found = Avx512Find(
       &i, size, 1,
-      [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-        const __m512i here = load(k);
-        const __m512i next = load(k + 1);
-        const __mmask64 at_last = _mm512_cmpeq_epi8_mask(_mm512_or_si512(here, fold), last);
-        const __mmask64 at_bracket = _mm512_cmpeq_epi8_mask(here, bracket);
-        return _mm512_mask_cmple_epu8_mask(at_bracket, load(k - 1), control) |
-               _mm512_mask_cmple_epu8_mask(at_last, next, control) |
-               _mm512_mask_cmpeq_epi8_mask(at_last, next, equals);
+      [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i open = _mm512_loadu_epi8(p + k - size_less_one - 1);
+        const __m512i begin = _mm512_loadu_epi8(p + k - size_less_one);
+        const __m512i here = _mm512_loadu_epi8(p + k);
+        const __mmask64 line = _mm512_cmple_epu8_mask(open, control);
+        return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(line, begin, bracket),
+                           _mm512_mask_cmpeq_epi8_mask(line, _mm512_or_si512(here, fold), last));
       },
-      [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-        const size_t begin = k - size_less_one;
-        const __mmask64 at_first =
-            _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(begin), first_fold), first);
-        return static_cast<uint64_t>(
-            _mm512_cmpeq_epi8_mask(load(k), bracket) |
-            _mm512_mask_cmple_epu8_mask(at_first, load(begin - 1), control));
+      [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i next = _mm512_loadu_epi8(p + k + 1);
+        const __mmask64 opens =
+            _mm512_cmpeq_epi8_mask(_mm512_loadu_epi8(p + k - size_less_one), bracket);
+        return _kor_mask64(_kor_mask64(opens, _mm512_cmple_epu8_mask(next, control)),
+                           _mm512_cmpeq_epi8_mask(next, equals));
       },
-      [&](size_t j) { return Take(text, pos, j, filter); });
-  return found != kNone ? found : Avx2Search(text, pos, i, filter);
+      take);
+  if (found != kNone) return found;
+  // The loop tested a '[' where the name would begin: the narrower loop goes on from the first
+  // such place it did not reach.
+  return Avx2Search(text, pos, BackToFirstUntestedBracket(from, i, size_less_one), filter);
 }
 
 #endif

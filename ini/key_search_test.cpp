@@ -178,7 +178,10 @@ TEST(IniKeySearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
     std::vector<std::string> names;
   };
   const Family families[] = {{MixedText, {"key", "K", "keys", "1x", "\x95\x5C", "k\x82\x60"}},
-                             {DenseText, {"ExciseTax", "OldExciseTax", "x", "Tax"}}};
+                             {DenseText,
+                              // The last name is longer than the shorter texts: the loops then
+                              // have no whole step to test.
+                              {"ExciseTax", "OldExciseTax", "x", "Tax", std::string(600, 'x')}}};
   for (const Family& family : families) {
     const std::vector<std::string>& names = family.names;
     for (uint32_t seed = 1; seed <= 60; ++seed) {

@@ -20,16 +20,18 @@ namespace morvale::ini {
 // what the search returns, or npos to go on (see Avx512Find). Returns the first result of `take`,
 // or npos with *i at the first step that no longer fits (for a narrower loop to go on from).
 // REQUIRES: only from code compiled for AVX2 (target("avx2")), on a processor that has it.
+// With `crowded` given, the loop gives up as Avx512Find's does.
 template <typename Misses, typename Refine, typename Take>
 __attribute__((target("avx2"))) inline size_t Avx2Find(size_t* i, size_t size, size_t reach,
                                                        const Misses& misses, const Refine& refine,
-                                                       const Take& take) {
+                                                       const Take& take, bool* crowded = nullptr) {
   const __m256i zero = _mm256_setzero_si256();
   auto hits = [&](__m256i m) __attribute__((target("avx2"))) {
     return static_cast<uint64_t>(
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
   };
   size_t k = *i;
+  size_t refined = 0;
   for (; k + 128 + reach <= size; k += 128) {
     const __m256i a = misses(k);
     const __m256i b = misses(k + 32);
@@ -38,6 +40,10 @@ __attribute__((target("avx2"))) inline size_t Avx2Find(size_t* i, size_t size, s
     const __m256i all = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
     const __m256i found = _mm256_cmpeq_epi8(all, zero);
     if (_mm256_testz_si256(found, found)) continue;
+    if (crowded != nullptr && ++refined * 2 > (k - *i) / 128 + 8) {
+      *crowded = true;
+      break;
+    }
     // Both halves refined at once: which of them holds candidates is no branch to predict.
     const uint64_t low = (hits(a) | hits(b) << 32) & refine(k);
     const uint64_t high = (hits(c) | hits(d) << 32) & refine(k + 64);

@@ -26,16 +26,26 @@ namespace morvale::ini {
 // narrower loop to go on from).
 // REQUIRES: only from code compiled for AVX-512BW (target("avx512f,avx512bw")), on a processor
 // that has it.
+// With `crowded` given, the loop also gives up, returning npos with *i at the step it reached and
+// *crowded true, once more of its steps have run the refine than half of them and four more: the
+// text then passes the first tests too often for them to pay, and a search with other tests may
+// go on from there.
 template <typename Hits, typename Refine, typename Take>
 __attribute__((target("avx512f,avx512bw"))) inline size_t Avx512Find(size_t* i, size_t size,
                                                                      size_t reach, const Hits& hits,
                                                                      const Refine& refine,
-                                                                     const Take& take) {
+                                                                     const Take& take,
+                                                                     bool* crowded = nullptr) {
   size_t k = *i;
+  size_t refined = 0;
   for (; k + 128 + reach <= size; k += 128) {
     const __mmask64 a = hits(k);
     const __mmask64 b = hits(k + 64);
     if (_kortestz_mask64_u8(a, b) != 0) continue;
+    if (crowded != nullptr && ++refined * 2 > (k - *i) / 128 + 8) {
+      *crowded = true;
+      break;
+    }
     // Both halves refined at once, the masks kept in mask registers until one holds a candidate:
     // which half holds them is no branch to predict.
     const __mmask64 low = _kand_mask64(a, refine(k));
