@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/texts.h"
@@ -34,27 +35,41 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-// A tmpfs mounted on `folder` for the life of the object.
-class ScopedTmpfs {
+// A file system that `mount_it` mounts on `folder` (it returns why it could not, or ""), unmounted
+// with `unmount_flags` at the end of the object's life.
+class ScopedMount {
  public:
-  ScopedTmpfs(const fs::path& folder, const std::string& options) : folder_(folder) {
+  ScopedMount(const fs::path& folder, int unmount_flags,
+              const std::function<std::string()>& mount_it)
+      : folder_(folder), unmount_flags_(unmount_flags) {
     fs::create_directories(folder_);
-    if (mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-      error_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
-    }
+    error_ = mount_it();
   }
-  ~ScopedTmpfs() {
-    if (error_.empty()) umount2(folder_.c_str(), MNT_DETACH);
+  ~ScopedMount() {
+    if (error_.empty()) umount2(folder_.c_str(), unmount_flags_);
   }
-  ScopedTmpfs(const ScopedTmpfs&) = delete;
-  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  ScopedMount(const ScopedMount&) = delete;
+  ScopedMount& operator=(const ScopedMount&) = delete;
 
   // Empty when mounted.
   const std::string& error() const { return error_; }
 
  private:
   fs::path folder_;
+  int unmount_flags_;
   std::string error_;
+};
+
+// A tmpfs mounted on `folder` for the life of the object.
+class ScopedTmpfs : public ScopedMount {
+ public:
+  ScopedTmpfs(const fs::path& folder, const std::string& options)
+      : ScopedMount(folder, MNT_DETACH, [&]() -> std::string {
+          if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+            return "";
+          }
+          return std::string("mount -t tmpfs: ") + std::strerror(errno);
+        }) {}
 };
 
 // Why the drill cannot run here, or "" when it can; enters a private mount namespace if it may.
@@ -211,34 +226,20 @@ TEST(FullDiskDrill, ChangeRunWithoutRoomStopsWithDiskFullBeforeTheFileChanges) {
 
 // An ext4 image, made with `reserved_percent` of its blocks kept back, loop-mounted on `folder` for
 // the life of the object (in the drill's mount namespace).
-class ScopedExt4 {
+class ScopedExt4 : public ScopedMount {
  public:
+  // The loop device goes with the last unmount (mount -o loop sets it to clear itself).
   ScopedExt4(const fs::path& image, const fs::path& folder, int reserved_percent)
-      : folder_(folder) {
-    fs::create_directories(folder_);
-    const std::string make = "mkfs.ext4 -q -F -b 4096 -m " + std::to_string(reserved_percent) +
-                             " '" + image.string() + "' 8M >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) {
-      error_ = "mkfs.ext4 failed or is not installed";
-      return;
-    }
-    const std::string attach =
-        "mount -o loop '" + image.string() + "' '" + folder_.string() + "' 2>&1";
-    if (std::system(attach.c_str()) != 0) error_ = "the ext4 image could not be loop-mounted";
-  }
-  ~ScopedExt4() {
-    // The loop device goes with the last unmount (mount -o loop sets it to clear itself).
-    if (error_.empty()) umount2(folder_.c_str(), 0);
-  }
-  ScopedExt4(const ScopedExt4&) = delete;
-  ScopedExt4& operator=(const ScopedExt4&) = delete;
-
-  // Empty when mounted.
-  const std::string& error() const { return error_; }
-
- private:
-  fs::path folder_;
-  std::string error_;
+      : ScopedMount(folder, 0, [&]() -> std::string {
+          const std::string make = "mkfs.ext4 -q -F -b 4096 -m " +
+                                   std::to_string(reserved_percent) + " '" + image.string() +
+                                   "' 8M >/dev/null 2>&1";
+          if (std::system(make.c_str()) != 0) return "mkfs.ext4 failed or is not installed";
+          const std::string attach =
+              "mount -o loop '" + image.string() + "' '" + folder.string() + "' 2>&1";
+          if (std::system(attach.c_str()) != 0) return "the ext4 image could not be loop-mounted";
+          return "";
+        }) {}
 };
 
 // Fills the file system of `folder` until statvfs reports no block available to unprivileged

@@ -40,6 +40,7 @@
 
 #include "app/texts.h"
 #include "drills/drill_files.h"
+#include "drills/shared_folder_setup.h"
 #include "platform/posix/ini_file.h"
 #include "platform/profile_functions.h"
 #include "runtime/runtime_error.h"
@@ -53,22 +54,6 @@ namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::UnusedId;
-using testing::WriteFileBytes;
-
-constexpr std::string_view kSecret = "[Unit]\r\nExciseTax=1.08\r\nPassword=SECRET\r\n";
-constexpr std::string_view kOwn = "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n";
-
-void Folder(const fs::path& path, mode_t mode, uid_t owner) {
-  fs::create_directories(path);
-  ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
-void File(const fs::path& path, std::string_view bytes, mode_t mode, uid_t owner) {
-  WriteFileBytes(path, bytes);
-  EXPECT_EQ(chown(path.c_str(), owner, owner), 0) << path;
-  EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
 
 void Link(const fs::path& to, const fs::path& at, uid_t owner) {
   fs::create_symlink(to, at);

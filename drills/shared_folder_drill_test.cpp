@@ -33,6 +33,7 @@
 
 #include "app/texts.h"
 #include "drills/drill_files.h"
+#include "drills/shared_folder_setup.h"
 #include "platform/posix/ini_file_ops.h"
 #include "platform/profile_functions.h"
 #include "runtime/runtime_error.h"
@@ -49,9 +50,6 @@ using testing::TempDir;
 using testing::UnusedId;
 using testing::WriteFileBytes;
 
-constexpr std::string_view kSecret = "[Unit]\r\nExciseTax=1.08\r\nPassword=SECRET\r\n";
-constexpr std::string_view kOwn = "[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n";
-
 // Runs `body` in a forked child that has dropped to `id` (user and group, no other group) when
 // `id` is not 0; returns what the body returned (its exit code), or -1 when it died.
 int InChild(uid_t id, const std::function<int()>& body) {
@@ -63,19 +61,6 @@ int InChild(uid_t id, const std::function<int()>& body) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Folder(const fs::path& path, mode_t mode, uid_t owner) {
-  fs::create_directories(path);
-  ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
-  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-}
-
-fs::path File(const fs::path& path, std::string_view bytes, mode_t mode, uid_t owner) {
-  WriteFileBytes(path, bytes);
-  EXPECT_EQ(chown(path.c_str(), owner, owner), 0) << path;
-  EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
-  return path;
 }
 
 // A link at `at` to `to`, owned by `owner` as if that user had made it.
