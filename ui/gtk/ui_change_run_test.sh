@@ -18,11 +18,6 @@ ui_options "${@:3}"
 ui_begin "${2:-$PWD/artifacts}"
 ui_start_display
 
-main_title="消費税率１０％コンバートツール"
-confirm_title="変更実行の確認"
-success_title="変更正常終了"
-error_title="Morvale"
-
 install="$tmp/Vanteoソフト表"
 mkdir -p "$install/system" "$tmp/before" "$tmp/expected"
 cp "$program" "$install/morvale"

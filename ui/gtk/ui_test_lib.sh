@@ -18,6 +18,10 @@ UI_NAMES=()
 UI_WINDOW='' UI_STATUS=''
 UI_WM=
 
+# The titles of the program's window and of its boxes, as the tests find them.
+# shellcheck disable=SC2034
+main_title="消費税率１０％コンバートツール" confirm_title="変更実行の確認" success_title="変更正常終了" error_title="Morvale"
+
 # The programs and the tools read and print UTF-8 whatever the caller's locale (a fresh system
 # sets none); C.UTF-8 exists on every Debian. ui_launch can give a program another locale.
 export LC_ALL=C.UTF-8

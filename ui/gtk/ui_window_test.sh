@@ -17,7 +17,6 @@ ui_options "${@:3}"
 ui_begin "${2:-$PWD/artifacts}"
 ui_start_display
 
-main_title="消費税率１０％コンバートツール"
 startup_title="消費税対応ツール起動"
 
 install_program() {  # FOLDER [with-system]

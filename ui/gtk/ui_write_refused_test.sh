@@ -18,11 +18,6 @@ ui_options "${@:3}"
 ui_begin "${2:-$PWD/artifacts}"
 ui_start_display
 
-main_title="消費税率１０％コンバートツール"
-confirm_title="変更実行の確認"
-success_title="変更正常終了"
-error_title="Morvale"
-
 sample() {
   printf '[Company]\r\nName=株式会社ヴァンテオ\r\n[Unit]\r\nExciseTax=1.08\r\nOldExciseTax=1.05\r\n' |
     iconv -f UTF-8 -t CP932 >"$1"
