@@ -1,10 +1,16 @@
 // The engine's byte searches with the text already in memory, at each width the processor has,
 // against one memchr pass over the same bytes: what the search itself adds to a read near the end
-// of a file, apart from reading the file. No goal: the reads' goals are engine_bench's.
+// of a file, apart from reading the file. No goal: the reads' goals are engine_bench's. Beside
+// them, the cheapest test any such search makes, at each width: one byte followed by another
+// (two loads, two compares and an AND a vector), what no search for a name can go below.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <string_view>
 
 #include "bench/bench_main.h"
@@ -58,6 +64,100 @@ size_t Search(std::string_view text, Shape shape, ini::SearchWidth width) {
   }
 }
 
+#if defined(__x86_64__)
+
+// The first place where `a` is followed by `b`, or the size: 64 bytes a step at each width, each
+// vector compared twice and the two results ANDed, then one test a step (as memchr's loops do).
+size_t PairSse2(std::string_view text, char a, char b) {
+  const char* const p = text.data();
+  const __m128i first = _mm_set1_epi8(a);
+  const __m128i second = _mm_set1_epi8(b);
+  size_t k = 0;
+  for (; k + 65 <= text.size(); k += 64) {
+    __m128i any = _mm_setzero_si128();
+    for (size_t j = 0; j < 64; j += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + j));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + j + 1));
+      any = _mm_or_si128(any,
+                         _mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second)));
+    }
+    if (_mm_movemask_epi8(any) != 0) return k;
+  }
+  return k;
+}
+
+__attribute__((target("avx2"))) size_t PairAvx2(std::string_view text, char a, char b) {
+  const char* const p = text.data();
+  const __m256i first = _mm256_set1_epi8(a);
+  const __m256i second = _mm256_set1_epi8(b);
+  size_t k = 0;
+  for (; k + 129 <= text.size(); k += 128) {
+    __m256i any = _mm256_setzero_si256();
+    for (size_t j = 0; j < 128; j += 32) {
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + j));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + j + 1));
+      any = _mm256_or_si256(
+          any, _mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(next, second)));
+    }
+    if (_mm256_testz_si256(any, any) == 0) return k;
+  }
+  return k;
+}
+
+__attribute__((target("avx512f,avx512bw"))) size_t PairAvx512(std::string_view text, char a,
+                                                              char b) {
+  const char* const p = text.data();
+  const __m512i first = _mm512_set1_epi8(a);
+  const __m512i second = _mm512_set1_epi8(b);
+  auto pair = [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+    return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + k), first),
+                                       _mm512_loadu_si512(p + k + 1), second);
+  };
+  size_t k = 0;
+  for (; k + 129 <= text.size(); k += 128) {
+    if (_kortestz_mask64_u8(pair(k), pair(k + 64)) == 0) return k;
+  }
+  return k;
+}
+
+size_t Pair(std::string_view text, ini::SearchLoop loop) {
+  // A pair that no generated text holds, so that the test runs to the end.
+  constexpr char kFirst = '\x01';
+  constexpr char kSecond = '\x02';
+  switch (loop) {
+    case ini::SearchLoop::kAvx512:
+      return PairAvx512(text, kFirst, kSecond);
+    case ini::SearchLoop::kAvx2:
+      return PairAvx2(text, kFirst, kSecond);
+    default:
+      return PairSse2(text, kFirst, kSecond);
+  }
+}
+
+void BM_Pair(benchmark::State& state, Width width, size_t size) {
+  if (ini::LoopFor(width.width) != width.loop) {
+    state.SkipWithError("this processor lacks the loop");
+    return;
+  }
+  const std::string text = MakeIniFile(Shape::kLongSections, size);
+  if (Pair(text, width.loop) + 129 <= text.size()) {
+    state.SkipWithError("the text holds the pair");
+    return;
+  }
+  Comparison comparison(state);
+  for (auto _ : state) {
+    comparison.AddInTurn(
+        [&] { return Seconds([&] { benchmark::DoNotOptimize(Pair(text, width.loop)); }); },
+        [&] {
+          return Seconds([&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
+        });
+  }
+  comparison.Finish(0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+#endif
+
 void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
   if (ini::LoopFor(width.width) != width.loop) {
     state.SkipWithError("this processor lacks the loop");
@@ -101,6 +201,17 @@ void RegisterAll() {
       }
     }
   }
+#if defined(__x86_64__)
+  for (const Width& width : kWidths) {
+    for (const size_t size : kSizes) {
+      const std::string name =
+          std::string("two-byte test ÷ memchr/") + width.name + "/" + SizeName(size);
+      benchmark::RegisterBenchmark(name.c_str(), BM_Pair, width, size)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+#endif
 }
 
 }  // namespace

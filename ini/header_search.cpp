@@ -261,7 +261,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     };
     bool crowded = false;
     found = Avx2Find(
-        &i, size, 1, misses,
+        p, &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
@@ -276,7 +276,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
                            -128, -128, -128, -128, 0x20, -128, -128, -128, -128, -128, -128, -128,
                            -128, '\t', -128, '\v', -128, -128, -128, -128);
       found = Avx2Find(
-          &i, size, 1,
+          p - size_less_one - 1, &i, size, 1,
           [&](size_t k) __attribute__((target("avx2"))) {
             const __m256i open = load(k - size_less_one - 1);
             const __m256i opener = _mm256_blendv_epi8(_mm256_shuffle_epi8(blanks, open), open,
@@ -299,7 +299,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     // set is no candidate.
     const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
     found = Avx2Find(
-        &i, size, 0,
+        p, &i, size, 0,
         [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i not_bracket = _mm256_xor_si256(load(k), bracket);
           return _mm256_or_si256(not_bracket, _mm256_and_si256(load(k - 1), top));
@@ -310,7 +310,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
     found = Avx2Find(
-        &i, size, 1,
+        p, &i, size, 1,
         [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i next = load(k + 1);
           const __m256i not_named =
@@ -351,13 +351,18 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     bool crowded = false;
     // The tests capture copies, so that the loop keeps them in registers.
     found = Avx512Find(
-        &i, size, 1,
+        p, &i, size, 1,
         [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-          const __mmask64 at_last =
-              _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_epi8(p + k), fold), last);
+          // Worked out in the vector registers, each part 0 where it holds, and turned into a
+          // mask by one test: a compare into a mask register costs more than a vector operation
+          // on the processors measured (bench/README.md). 0x56 is (a | b) ^ c.
+          const __m512i not_last =
+              _mm512_ternarylogic_epi32(_mm512_loadu_epi8(p + k), fold, last, 0x56);
           const __m512i next = _mm512_loadu_epi8(p + k + 1);
-          return _kor_mask64(_mm512_mask_cmple_epu8_mask(at_last, next, control),
-                             _mm512_mask_cmpeq_epi8_mask(at_last, next, close));
+          const __m512i not_end =
+              _mm512_min_epu8(_mm512_xor_si512(next, close), _mm512_subs_epu8(next, control));
+          const __m512i misses = _mm512_or_si512(not_last, not_end);
+          return _mm512_testn_epi8_mask(misses, misses);
         },
         [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
           const char* const begin = p + k - size_less_one;
@@ -373,21 +378,26 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
       // letter): the name's last byte where the byte before the name would stand is '[' or a
       // blank, which such text rarely passes; narrowed to those followed by ']' or a byte up to
       // 0x20. It costs more than the tests above on other text, so the loop starts with those.
-      // A byte is a blank when it equals its entry here, looked up by its low four bits: ' ',
-      // '\t' and '\v' (a byte above 0x7F looks up 0, which none of them equals).
-      const __m512i blanks =
-          _mm512_set4_epi32(static_cast<int>(0x80808080), 0x0B800980, static_cast<int>(0x80808080),
-                            static_cast<int>(0x80808020));
+      // '[' and the blanks (' ', '\t', '\v') are the only bytes that equal their entry here,
+      // looked up by the low four bits of half the byte (rounded up): those differ for all four,
+      // where the bytes' own low four bits do not ('[' and '\v' share them). Entries 0 ' ',
+      // 5 '\t', 6 '\v' and 14 '[', the others 0x80; 0xFF, whose half has its top bit set, looks
+      // up 0.
+      const __m512i openers =
+          _mm512_set4_epi32(static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
+                            static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
+      const __m512i zero = _mm512_setzero_si512();
       found = Avx512Find(
-          &i, size, 1,
+          p - size_less_one - 1, &i, size, 1,
           [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
             const __m512i open = _mm512_loadu_si512(p + k - size_less_one - 1);
-            const __mmask64 at_last =
-                _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_si512(p + k), fold), last);
-            // `open` where it is '[', else its entry: equal to `open` where it is a blank too.
-            const __m512i opener = _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(open, bracket),
-                                                          _mm512_shuffle_epi8(blanks, open), open);
-            return _mm512_mask_cmpeq_epi8_mask(at_last, opener, open);
+            const __m512i not_last =
+                _mm512_ternarylogic_epi32(_mm512_loadu_si512(p + k), fold, last, 0x56);
+            // As in the loop above, in the vector registers: 0xF6 is a | (b ^ c), 0 where the
+            // name's last byte stands and `open` equals its entry.
+            const __m512i misses = _mm512_ternarylogic_epi32(
+                not_last, _mm512_shuffle_epi8(openers, _mm512_avg_epu8(open, zero)), open, 0xF6);
+            return _mm512_testn_epi8_mask(misses, misses);
           },
           [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
             const __m512i next = _mm512_loadu_si512(p + k + 1);
@@ -401,7 +411,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i top = _mm512_set1_epi8(static_cast<char>(0x80));
     found = Avx512Find(
-        &i, size, 0,
+        p, &i, size, 0,
         [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
           return _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(load(k), bracket), load(k - 1),
                                              top);

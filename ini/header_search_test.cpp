@@ -26,8 +26,9 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
   // Before and after a case, so that the vector loops run over it.
   const std::string pad = filler + "\r\n";
   const std::string after = "\r\n" + filler;
+  // Enough lines (about 1.9 KB) for each vector loop to find the text crowded and switch tests.
   std::string paths;
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 80; ++i)
     paths += "File=C:\\DATA\\F1234" + std::to_string(i % 10) + ".DAT\r\n";
   const std::string long_name = std::string(90, 'u') + "nit";
   struct Case {
@@ -74,6 +75,15 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
       // Far on, where the vector loops narrow the name's last bytes by where it would begin.
       {"past dense paths that end in the name's last letter", pad + paths + "[Unit]" + after,
        "unit", pad.size() + paths.size()},
+      {"past dense paths, a blank between [ and the name", pad + paths + "[ Unit]" + after, "unit",
+       pad.size() + paths.size()},
+      {"past dense paths, a tab between [ and the name", pad + paths + "[\tUnit]" + after, "unit",
+       pad.size() + paths.size()},
+      {"past dense paths, a vertical tab between [ and the name", pad + paths + "[\vUnit]" + after,
+       "unit", pad.size() + paths.size()},
+      {"past dense paths, lookalikes passed over",
+       pad + paths + "[Unit0001]\r\n[\x81[Unit]\r\n[Unit 2]\r\n[UNIT]" + after, "unit",
+       pad.size() + paths.size() + 32},
       {"a name that holds ] names no header", "[a]]\r\n[a]b]\r\n[a]", "a]", kNone},
       {"lookalikes that hold the name whole passed over",
        pad + "[Unit 2]\r\n[Unit\x01]\r\n[Unit]x]" + after, "unit", pad.size() + 19},

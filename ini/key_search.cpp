@@ -213,7 +213,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     };
     const size_t from = i;
     found = Avx2Find(
-        &i, size, 1, misses,
+        p, &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
@@ -224,7 +224,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
     found = Avx2Find(
-        &i, size, 0,
+        p, &i, size, 0,
         [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i here = load(k);
           const __m256i not_line =
@@ -260,14 +260,17 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
 
   const size_t from = i;
   const size_t found = Avx512Find(
-      &i, size, 1,
+      p, &i, size, 1,
       [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+        // Worked out in the vector registers, each part 0 where it holds, and turned into a mask
+        // by one test, as in the header search. 0x56 is (a | b) ^ c.
         const __m512i open = _mm512_loadu_epi8(p + k - size_less_one - 1);
         const __m512i begin = _mm512_loadu_epi8(p + k - size_less_one);
         const __m512i here = _mm512_loadu_epi8(p + k);
-        const __mmask64 line = _mm512_cmple_epu8_mask(open, control);
-        return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(line, begin, bracket),
-                           _mm512_mask_cmpeq_epi8_mask(line, _mm512_or_si512(here, fold), last));
+        const __m512i not_named = _mm512_min_epu8(
+            _mm512_xor_si512(begin, bracket), _mm512_ternarylogic_epi32(here, fold, last, 0x56));
+        const __m512i misses = _mm512_or_si512(_mm512_subs_epu8(open, control), not_named);
+        return _mm512_testn_epi8_mask(misses, misses);
       },
       [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
         const __m512i next = _mm512_loadu_epi8(p + k + 1);

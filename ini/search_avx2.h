@@ -21,16 +21,29 @@ namespace morvale::ini {
 // or npos with *i at the first step that no longer fits (for a narrower loop to go on from).
 // REQUIRES: only from code compiled for AVX2 (target("avx2")), on a processor that has it.
 // With `crowded` given, the loop gives up as Avx512Find's does.
+// `align_to + k` is at a 64-byte boundary of memory at each step, as in Avx512Find.
 template <typename Misses, typename Refine, typename Take>
-__attribute__((target("avx2"))) inline size_t Avx2Find(size_t* i, size_t size, size_t reach,
-                                                       const Misses& misses, const Refine& refine,
-                                                       const Take& take, bool* crowded = nullptr) {
+__attribute__((target("avx2"))) inline size_t Avx2Find(const char* align_to, size_t* i, size_t size,
+                                                       size_t reach, const Misses& misses,
+                                                       const Refine& refine, const Take& take,
+                                                       bool* crowded = nullptr) {
   const __m256i zero = _mm256_setzero_si256();
   auto hits = [&](__m256i m) __attribute__((target("avx2"))) {
     return static_cast<uint64_t>(
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
   };
   size_t k = *i;
+  const size_t head = (64 - (reinterpret_cast<uintptr_t>(align_to + k) & 63)) & 63;
+  if (head != 0 && k + 64 + reach <= size) {
+    const uint64_t before_boundary = (uint64_t{1} << head) - 1;
+    uint64_t m = (hits(misses(k)) | hits(misses(k + 32)) << 32) & before_boundary;
+    if (m != 0) m &= refine(k);
+    for (; m != 0; m &= m - 1) {
+      const size_t at = take(k + static_cast<size_t>(__builtin_ctzll(m)));
+      if (at != std::string_view::npos) return at;
+    }
+    k += head;
+  }
   size_t refined = 0;
   for (; k + 128 + reach <= size; k += 128) {
     const __m256i a = misses(k);
@@ -40,7 +53,7 @@ __attribute__((target("avx2"))) inline size_t Avx2Find(size_t* i, size_t size, s
     const __m256i all = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
     const __m256i found = _mm256_cmpeq_epi8(all, zero);
     if (_mm256_testz_si256(found, found)) continue;
-    if (crowded != nullptr && ++refined * 2 > (k - *i) / 128 + 8) {
+    if (crowded != nullptr && ++refined * 4 > (k - *i) / 128 + 16) {
       *crowded = true;
       break;
     }

@@ -27,22 +27,34 @@ namespace morvale::ini {
 // REQUIRES: only from code compiled for AVX-512BW (target("avx512f,avx512bw")), on a processor
 // that has it.
 // With `crowded` given, the loop also gives up, returning npos with *i at the step it reached and
-// *crowded true, once more of its steps have run the refine than half of them and four more: the
-// text then passes the first tests too often for them to pay, and a search with other tests may
-// go on from there.
+// *crowded true, once more of its steps have run the refine than a quarter of them and four more:
+// the text then passes the first tests too often for them to pay (each such step a branch the
+// processor mispredicts as often as not), and a search with other tests may go on from there.
+// `text` is the searched bytes' start: the loop's steps start at a 64-byte boundary of memory, so
+// that the first load of each block is one cache line, not two (the bytes before the first
+// boundary are one shorter step).
 template <typename Hits, typename Refine, typename Take>
-__attribute__((target("avx512f,avx512bw"))) inline size_t Avx512Find(size_t* i, size_t size,
-                                                                     size_t reach, const Hits& hits,
-                                                                     const Refine& refine,
-                                                                     const Take& take,
-                                                                     bool* crowded = nullptr) {
+__attribute__((target("avx512f,avx512bw"))) inline size_t Avx512Find(
+    const char* text, size_t* i, size_t size, size_t reach, const Hits& hits, const Refine& refine,
+    const Take& take, bool* crowded = nullptr) {
   size_t k = *i;
+  const size_t head = (64 - (reinterpret_cast<uintptr_t>(text + k) & 63)) & 63;
+  if (head != 0 && k + 64 + reach <= size) {
+    const uint64_t before_boundary = (uint64_t{1} << head) - 1;
+    uint64_t m = _cvtmask64_u64(hits(k)) & before_boundary;
+    if (m != 0) m &= _cvtmask64_u64(refine(k));
+    for (; m != 0; m &= m - 1) {
+      const size_t found = take(k + static_cast<size_t>(__builtin_ctzll(m)));
+      if (found != std::string_view::npos) return found;
+    }
+    k += head;
+  }
   size_t refined = 0;
   for (; k + 128 + reach <= size; k += 128) {
     const __mmask64 a = hits(k);
     const __mmask64 b = hits(k + 64);
     if (_kortestz_mask64_u8(a, b) != 0) continue;
-    if (crowded != nullptr && ++refined * 2 > (k - *i) / 128 + 8) {
+    if (crowded != nullptr && ++refined * 4 > (k - *i) / 128 + 16) {
       *crowded = true;
       break;
     }

@@ -15,7 +15,9 @@ namespace morvale::ini {
 
 // As Avx2Find, 32 bytes a step while *i + 32 + reach <= size: `misses(k)` for the 16 bytes at k,
 // `refine(k)` the mask of the further tests for the 32 bytes at k.
-// With `crowded` given, the loop gives up as Avx512Find's does (counting steps of 32 bytes).
+// With `crowded` given, the loop gives up as Avx512Find's does (counting steps of 32 bytes), but
+// only once more than half of its steps and four more have run the refine: its second tests cost
+// it more than the first, in four vectors a step.
 template <typename Misses, typename Refine, typename Take>
 inline size_t Sse2Find(size_t* i, size_t size, size_t reach, const Misses& misses,
                        const Refine& refine, const Take& take, bool* crowded = nullptr) {
