@@ -388,7 +388,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
                             static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
       const __m512i zero = _mm512_setzero_si512();
       found = Avx512Find(
-          p - size_less_one - 1, &i, size, 1,
+          p - size_less_one - 1, &i, size, 2,
           [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
             const __m512i open = _mm512_loadu_si512(p + k - size_less_one - 1);
             const __m512i not_last =
@@ -400,9 +400,20 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
             return _mm512_testn_epi8_mask(misses, misses);
           },
           [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+            // Followed by ']', by a byte up to 0x20 that is no blank (a line break), or by a
+            // blank and then ']' or a byte up to 0x20: a lookalike with more after a blank
+            // ([Unit 12], a header in seven of the dense shapes') stops here rather than in Take.
             const __m512i next = _mm512_loadu_si512(p + k + 1);
-            return _kor_mask64(_mm512_cmple_epu8_mask(next, control),
-                               _mm512_cmpeq_epi8_mask(next, close));
+            const __m512i after = _mm512_loadu_si512(p + k + 2);
+            const __mmask64 blank = _mm512_cmpeq_epi8_mask(
+                _mm512_shuffle_epi8(openers, _mm512_avg_epu8(next, zero)), next);
+            const __mmask64 blank_then_end =
+                _kor_mask64(_mm512_mask_cmple_epu8_mask(blank, after, control),
+                            _mm512_mask_cmpeq_epi8_mask(blank, after, close));
+            return _kor_mask64(
+                _kor_mask64(_mm512_cmpeq_epi8_mask(next, close),
+                            _kandn_mask64(blank, _mm512_cmple_epu8_mask(next, control))),
+                blank_then_end);
           },
           take);
     }
