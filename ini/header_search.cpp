@@ -268,19 +268,18 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
         take, &crowded);
     if (found == kNone && crowded) {
       // As in the AVX-512 loop below: on a text that passes the tests above at most steps, 0 where
-      // the name's last byte stands where the byte before the name would be '[' or a blank (a
-      // blank equals its entry, looked up by its low four bits); narrowed to those followed by ']'
-      // or a byte up to 0x20.
-      const __m256i blanks =
-          _mm256_setr_epi8(0x20, -128, -128, -128, -128, -128, -128, -128, -128, '\t', -128, '\v',
-                           -128, -128, -128, -128, 0x20, -128, -128, -128, -128, -128, -128, -128,
-                           -128, '\t', -128, '\v', -128, -128, -128, -128);
+      // the name's last byte stands where the byte before the name would be '[' or a blank (the
+      // bytes that equal their entry, looked up by half the byte); narrowed to those followed by
+      // ']' or a byte up to 0x20.
+      const __m256i openers = _mm256_set_epi32(
+          static_cast<int>(0x805B8080), static_cast<int>(0x80808080), static_cast<int>(0x800B0980),
+          static_cast<int>(0x80808020), static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
+          static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
       found = Avx2Find(
           p - size_less_one - 1, &i, size, 1,
           [&](size_t k) __attribute__((target("avx2"))) {
             const __m256i open = load(k - size_less_one - 1);
-            const __m256i opener = _mm256_blendv_epi8(_mm256_shuffle_epi8(blanks, open), open,
-                                                      _mm256_cmpeq_epi8(open, bracket));
+            const __m256i opener = _mm256_shuffle_epi8(openers, _mm256_avg_epu8(open, zero));
             return _mm256_max_epu8(_mm256_xor_si256(opener, open),
                                    _mm256_xor_si256(_mm256_or_si256(load(k), fold), last));
           },
