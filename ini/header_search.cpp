@@ -261,7 +261,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     };
     bool crowded = false;
     found = Avx2Find(
-        p, &i, size, 1, misses,
+        Address(p), &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
@@ -276,7 +276,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
           static_cast<int>(0x80808020), static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
           static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
       found = Avx2Find(
-          p - size_less_one - 1, &i, size, 1,
+          Address(p) - size_less_one - 1, &i, size, 1,
           [&](size_t k) __attribute__((target("avx2"))) {
             const __m256i open = load(k - size_less_one - 1);
             const __m256i opener = _mm256_shuffle_epi8(openers, _mm256_avg_epu8(open, zero));
@@ -298,7 +298,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     // set is no candidate.
     const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
     found = Avx2Find(
-        p, &i, size, 0,
+        Address(p), &i, size, 0,
         [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i not_bracket = _mm256_xor_si256(load(k), bracket);
           return _mm256_or_si256(not_bracket, _mm256_and_si256(load(k - 1), top));
@@ -309,7 +309,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
     found = Avx2Find(
-        p, &i, size, 1,
+        Address(p), &i, size, 1,
         [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i next = load(k + 1);
           const __m256i not_named =
@@ -350,7 +350,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     bool crowded = false;
     // The tests capture copies, so that the loop keeps them in registers.
     found = Avx512Find(
-        p, &i, size, 1,
+        Address(p), &i, size, 1,
         [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
           // Worked out in the vector registers, each part 0 where it holds, and turned into a
           // mask by one test: a compare into a mask register costs more than a vector operation
@@ -387,7 +387,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
                             static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
       const __m512i zero = _mm512_setzero_si512();
       found = Avx512Find(
-          p - size_less_one - 1, &i, size, 2,
+          Address(p) - size_less_one - 1, &i, size, 2,
           [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
             const __m512i open = _mm512_loadu_si512(p + k - size_less_one - 1);
             const __m512i not_last =
@@ -421,7 +421,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i top = _mm512_set1_epi8(static_cast<char>(0x80));
     found = Avx512Find(
-        p, &i, size, 0,
+        Address(p), &i, size, 0,
         [&](size_t k) __attribute__((target("avx512f,avx512bw"))) {
           return _mm512_mask_cmplt_epu8_mask(_mm512_cmpeq_epi8_mask(load(k), bracket), load(k - 1),
                                              top);

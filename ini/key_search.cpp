@@ -213,7 +213,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     };
     const size_t from = i;
     found = Avx2Find(
-        p, &i, size, 1, misses,
+        Address(p), &i, size, 1, misses,
         [&](size_t k) __attribute__((target("avx2"))) {
           return zeros(refine_misses(k)) | zeros(refine_misses(k + 32)) << 32;
         },
@@ -224,7 +224,7 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
     const __m256i fold = _mm256_set1_epi8(filter.fold());
     const __m256i first = _mm256_set1_epi8(filter.first());
     found = Avx2Find(
-        p, &i, size, 0,
+        Address(p), &i, size, 0,
         [&](size_t k) __attribute__((target("avx2"))) {
           const __m256i here = load(k);
           const __m256i not_line =
@@ -260,7 +260,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
 
   const size_t from = i;
   const size_t found = Avx512Find(
-      p, &i, size, 1,
+      Address(p), &i, size, 1,
       [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
         // Worked out in the vector registers, each part 0 where it holds, and turned into a mask
         // by one test, as in the header search. 0x56 is (a | b) ^ c.

@@ -13,6 +13,9 @@
 
 namespace morvale::ini {
 
+// The address of `p`, for the loops' alignment (see Avx512Find).
+inline uintptr_t Address(const char* p) { return reinterpret_cast<uintptr_t>(p); }
+
 // From *i on, 128 bytes a step while *i + 128 + reach <= size (the tests load `reach` bytes past
 // a step): `misses(k)` gives for the 32 bytes at k a vector that is 0 at each byte where a
 // candidate may start; `refine(k)` the mask (a bit a byte) of the further tests for the 64 bytes
@@ -21,9 +24,9 @@ namespace morvale::ini {
 // or npos with *i at the first step that no longer fits (for a narrower loop to go on from).
 // REQUIRES: only from code compiled for AVX2 (target("avx2")), on a processor that has it.
 // With `crowded` given, the loop gives up as Avx512Find's does.
-// `align_to + k` is at a 64-byte boundary of memory at each step, as in Avx512Find.
+// `align_to + k` is at a 64-byte boundary at each step, as in Avx512Find.
 template <typename Misses, typename Refine, typename Take>
-__attribute__((target("avx2"))) inline size_t Avx2Find(const char* align_to, size_t* i, size_t size,
+__attribute__((target("avx2"))) inline size_t Avx2Find(uintptr_t align_to, size_t* i, size_t size,
                                                        size_t reach, const Misses& misses,
                                                        const Refine& refine, const Take& take,
                                                        bool* crowded = nullptr) {
@@ -33,7 +36,7 @@ __attribute__((target("avx2"))) inline size_t Avx2Find(const char* align_to, siz
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, zero))));
   };
   size_t k = *i;
-  const size_t head = (64 - (reinterpret_cast<uintptr_t>(align_to + k) & 63)) & 63;
+  const size_t head = (64 - ((align_to + k) & 63)) & 63;
   if (head != 0 && k + 64 + reach <= size) {
     const uint64_t before_boundary = (uint64_t{1} << head) - 1;
     uint64_t m = (hits(misses(k)) | hits(misses(k + 32)) << 32) & before_boundary;

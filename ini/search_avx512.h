@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ini/search_avx2.h"
+
 namespace morvale::ini {
 
 // From *i on, 128 bytes a step while *i + 128 + reach <= size (the tests load `reach` bytes past a
@@ -30,15 +32,16 @@ namespace morvale::ini {
 // *crowded true, once more of its steps have run the refine than a quarter of them and four more:
 // the text then passes the first tests too often for them to pay (each such step a branch the
 // processor mispredicts as often as not), and a search with other tests may go on from there.
-// `text` is the searched bytes' start: the loop's steps start at a 64-byte boundary of memory, so
-// that the first load of each block is one cache line, not two (the bytes before the first
-// boundary are one shorter step).
+// `align_to` is the address of the searched bytes' start, less the offset of the load that a step
+// should take from one cache line: the loop's steps start where `align_to + k` is at a 64-byte
+// boundary, so that load reads one line, not two (the bytes before the first boundary are one
+// shorter step).
 template <typename Hits, typename Refine, typename Take>
 __attribute__((target("avx512f,avx512bw"))) inline size_t Avx512Find(
-    const char* text, size_t* i, size_t size, size_t reach, const Hits& hits, const Refine& refine,
-    const Take& take, bool* crowded = nullptr) {
+    uintptr_t align_to, size_t* i, size_t size, size_t reach, const Hits& hits,
+    const Refine& refine, const Take& take, bool* crowded = nullptr) {
   size_t k = *i;
-  const size_t head = (64 - (reinterpret_cast<uintptr_t>(text + k) & 63)) & 63;
+  const size_t head = (64 - ((align_to + k) & 63)) & 63;
   if (head != 0 && k + 64 + reach <= size) {
     const uint64_t before_boundary = (uint64_t{1} << head) - 1;
     uint64_t m = _cvtmask64_u64(hits(k)) & before_boundary;
