@@ -136,13 +136,13 @@ std::string NativeFileName(const char* file_name);
 // another user's link or cannot be read, gives no text (state says which).
 IniFile LoadIniFile(IniFileOps& ops, const std::string& path, Attributes* attributes = nullptr);
 
-// How many bytes LoadIniFileUntil reads at a time: small enough for a chunk to be searched while
-// it is still in the processor's cache (a 16 MB file is not read whole before its search
-// starts), large enough that a file of up to 1 MB takes one read call. Measured against 256 KB
-// on the benchmark's files: 1 MB reads 5-7 % faster at 1 MB and no slower at 16 MB.
-inline constexpr size_t kReadChunk = size_t{1024} << 10;
+// How many bytes LoadIniFileUntil reads with its first read call (each later call takes four times
+// as many): small enough that a read settled near the start of a large file reads little, and
+// that each chunk is searched while it is still in the processor's cache; large enough that a file
+// of up to 1 MB takes two calls (and the one that meets its end).
+inline constexpr size_t kReadChunk = size_t{256} << 10;
 
-// LoadIniFile without the attributes, read kReadChunk bytes at a time and only as far as `search`
+// LoadIniFile without the attributes, read in chunks (see kReadChunk) and only as far as `search`
 // needs: once it is settled, `bytes` holds the file's first bytes only, which give the read the
 // same answer as the whole file. A file read to its end is searched to its end (Finish), but for
 // a UTF-16LE file, whose search is the caller's. The checks and the limit are LoadIniFile's.

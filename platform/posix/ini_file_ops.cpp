@@ -499,8 +499,13 @@ class RealIniFileOps : public IniFileOps {
     char* data = bytes->Room(room);
     if (data == nullptr) return ReadResult::kRefused;
     size_t used = 0;
+    // The first read call takes `chunk` bytes, each later one four times as many: a read settled
+    // near the start reads little, one that goes on takes few calls.
+    size_t step = std::max<size_t>(chunk, 1);
+    const size_t later_step = step > kMaxFileSize / 4 ? step : step * 4;
     for (;;) {
-      const ssize_t n = read(fd, data + used, std::min(room - used, std::max<size_t>(chunk, 1)));
+      const ssize_t n = read(fd, data + used, std::min(room - used, step));
+      step = later_step;
       if (n < 0) {
         if (errno == EINTR) continue;
         return ReadResult::kRefused;

@@ -79,7 +79,8 @@ class IniFileOps {
   // Whether the bytes read so far (the file's first bytes) are all a read needs.
   using Enough = std::function<bool(std::string_view read_so_far)>;
   // Reads as ReadWholeFileBytes does (the same checks, the same descriptor for the bytes and the
-  // status, the same limit), without the attributes, at most `chunk` bytes a read call, asking
+  // status, the same limit), without the attributes, at most `chunk` bytes the first read call
+  // and four times as many each later one, asking
   // `enough` after each: once it says so, stops with kOk and *bytes holding the bytes read so far,
   // so that a read needs no more of the file than the part that settles its answer (each chunk is
   // still in the cache when it is searched). The default reads the file whole.

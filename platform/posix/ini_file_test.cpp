@@ -376,8 +376,8 @@ TEST(IniFileTest, FileReadWholeByTheFileOperationsAndTheirDoubles) {
             ReadResult::kRefused);
 }
 
-// A read in chunks stops after the chunk that settles its answer, holding the file's first bytes,
-// and takes every check and limit of the whole read.
+// A read in chunks (growing after the first) stops after the chunk that settles its answer,
+// holding the file's first bytes, and takes every check and limit of the whole read.
 TEST(IniFileTest, ChunkedReadStopsOnceItsAnswerIsSettled) {
   TempDir dir;
   const std::string head = "[s]\r\nk=1\r\n";
@@ -392,8 +392,11 @@ TEST(IniFileTest, ChunkedReadStopsOnceItsAnswerIsSettled) {
             file, &bytes, &st, chunk, [&](std::string_view read) { return search.Settled(read); }),
         ReadResult::kOk)
         << chunk;
-    // The first chunk that holds the key's whole line, and no more.
-    const size_t expected = std::min(content.size(), (head.size() + chunk - 1) / chunk * chunk);
+    // The first read call that holds the key's whole line, and no more: `chunk` bytes, then four
+    // times as many a call.
+    size_t expected = chunk;
+    while (expected < head.size()) expected += chunk * 4;
+    expected = std::min(content.size(), expected);
     EXPECT_EQ(bytes.size(), expected) << chunk;
     EXPECT_TRUE(bytes.view() == std::string_view(content).substr(0, bytes.size())) << chunk;
     EXPECT_EQ(st.st_size, static_cast<off_t>(content.size())) << chunk;
