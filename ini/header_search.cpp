@@ -149,13 +149,24 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const HeaderFilte
           _mm_min_epu8(_mm_xor_si128(next, close), _mm_subs_epu8(next, control));
       return _mm_max_epu8(not_last, not_end);
     };
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i vertical_tab = _mm_set1_epi8('\v');
+    // 0 where the byte at k is '[' or a blank (SSE2 has no byte lookup).
+    auto not_opener = [&](size_t k) {
+      const __m128i byte = load(k);
+      return _mm_min_epu8(
+          _mm_min_epu8(_mm_xor_si128(byte, bracket), _mm_xor_si128(byte, space)),
+          _mm_min_epu8(_mm_xor_si128(byte, tab), _mm_xor_si128(byte, vertical_tab)));
+    };
     auto refine_misses = [&](size_t k) {
       const size_t begin = k - size_less_one;
       const __m128i before = load(begin - 1);
       const __m128i not_first = _mm_xor_si128(_mm_or_si128(load(begin), first_fold), first);
       const __m128i not_open =
           _mm_max_epu8(_mm_xor_si128(before, bracket), _mm_subs_epu8(load(begin - 2), control));
-      return _mm_max_epu8(not_first, _mm_min_epu8(not_open, _mm_subs_epu8(before, control)));
+      const __m128i not_blank_open = _mm_max_epu8(not_opener(begin - 1), not_opener(begin - 2));
+      return _mm_max_epu8(not_first, _mm_min_epu8(not_open, not_blank_open));
     };
     bool crowded = false;
     found = Sse2Find(
@@ -163,23 +174,21 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const HeaderFilte
         &crowded);
     if (found == kNone && crowded) {
       // As in the AVX2 loop below: 0 where the name's last byte stands where the byte before the
-      // name would be '[' or a blank; narrowed to those followed by ']' or a byte up to 0x20.
-      const __m128i space = _mm_set1_epi8(' ');
-      const __m128i tab = _mm_set1_epi8('\t');
-      const __m128i vertical_tab = _mm_set1_epi8('\v');
+      // name would be '[' or a blank; narrowed to those followed by ']' or a byte up to 0x20, and
+      // to a '[' there or a blank after '[' or a blank.
       found = Sse2Find(
           &i, size, 1,
           [&](size_t k) {
-            const __m128i open = load(k - size_less_one - 1);
-            const __m128i not_opener = _mm_min_epu8(
-                _mm_min_epu8(_mm_xor_si128(open, bracket), _mm_xor_si128(open, space)),
-                _mm_min_epu8(_mm_xor_si128(open, tab), _mm_xor_si128(open, vertical_tab)));
-            return _mm_max_epu8(not_opener, _mm_xor_si128(_mm_or_si128(load(k), fold), last));
+            return _mm_max_epu8(not_opener(k - size_less_one - 1),
+                                _mm_xor_si128(_mm_or_si128(load(k), fold), last));
           },
           [&](size_t k) {
             return Sse2Zeros32(k, [&](size_t at) {
               const __m128i next = load(at + 1);
-              return _mm_min_epu8(_mm_xor_si128(next, close), _mm_subs_epu8(next, control));
+              const size_t open = at - size_less_one - 1;
+              return _mm_max_epu8(
+                  _mm_min_epu8(_mm_xor_si128(next, close), _mm_subs_epu8(next, control)),
+                  _mm_min_epu8(_mm_xor_si128(load(open), bracket), not_opener(open - 1)));
             });
           },
           take);
@@ -248,16 +257,27 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
           _mm256_min_epu8(_mm256_xor_si256(next, close), _mm256_subs_epu8(next, control));
       return _mm256_max_epu8(not_last, not_end);
     };
+    // '[' and the blanks, looked up by half the byte as in the AVX-512 loop below.
+    const __m256i openers = _mm256_set_epi32(
+        static_cast<int>(0x805B8080), static_cast<int>(0x80808080), static_cast<int>(0x800B0980),
+        static_cast<int>(0x80808020), static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
+        static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
+    // 0 where the byte at k is '[' or a blank.
+    auto not_opener = [&](size_t k) __attribute__((target("avx2"))) {
+      const __m256i byte = load(k);
+      return _mm256_xor_si256(_mm256_shuffle_epi8(openers, _mm256_avg_epu8(byte, zero)), byte);
+    };
     // 0 where the name's first byte stands where the name would begin, after "[" that follows a
-    // byte up to 0x20, or after a byte up to 0x20.
+    // byte up to 0x20, or after a blank that follows '[' or a blank (a value that ends in a word
+    // and the name, Kind=Rental Unit, stops here, not in Take).
     auto refine_misses = [&](size_t k) __attribute__((target("avx2"))) {
       const size_t begin = k - size_less_one;
       const __m256i before = load(begin - 1);
       const __m256i not_first = _mm256_xor_si256(_mm256_or_si256(load(begin), first_fold), first);
       const __m256i not_open = _mm256_max_epu8(_mm256_xor_si256(before, bracket),
                                                _mm256_subs_epu8(load(begin - 2), control));
-      return _mm256_max_epu8(not_first,
-                             _mm256_min_epu8(not_open, _mm256_subs_epu8(before, control)));
+      const __m256i not_blank_open = _mm256_max_epu8(not_opener(begin - 1), not_opener(begin - 2));
+      return _mm256_max_epu8(not_first, _mm256_min_epu8(not_open, not_blank_open));
     };
     bool crowded = false;
     found = Avx2Find(
@@ -271,10 +291,6 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
       // the name's last byte stands where the byte before the name would be '[' or a blank (the
       // bytes that equal their entry, looked up by half the byte); narrowed to those followed by
       // ']' or a byte up to 0x20.
-      const __m256i openers = _mm256_set_epi32(
-          static_cast<int>(0x805B8080), static_cast<int>(0x80808080), static_cast<int>(0x800B0980),
-          static_cast<int>(0x80808020), static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
-          static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
       found = Avx2Find(
           Address(p) - size_less_one - 1, &i, size, 1,
           [&](size_t k) __attribute__((target("avx2"))) {
@@ -284,10 +300,13 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
                                    _mm256_xor_si256(_mm256_or_si256(load(k), fold), last));
           },
           [&](size_t k) __attribute__((target("avx2"))) {
+            // As in the loop above, a blank before the name must follow '[' or a blank.
             auto ends = [&](size_t at) __attribute__((target("avx2"))) {
               const __m256i next = load(at + 1);
-              return _mm256_min_epu8(_mm256_xor_si256(next, close),
-                                     _mm256_subs_epu8(next, control));
+              const size_t open = at - size_less_one - 1;
+              return _mm256_max_epu8(
+                  _mm256_min_epu8(_mm256_xor_si256(next, close), _mm256_subs_epu8(next, control)),
+                  _mm256_min_epu8(_mm256_xor_si256(load(open), bracket), not_opener(open - 1)));
             };
             return zeros(ends(k)) | zeros(ends(k + 32)) << 32;
           },
@@ -347,6 +366,20 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
     const __m512i bracket = _mm512_set1_epi8('[');
     const __m512i close = _mm512_set1_epi8(']');
     const __m512i control = _mm512_set1_epi8(0x20);
+    // '[' and the blanks (' ', '\t', '\v') are the only bytes that equal their entry here, looked
+    // up by the low four bits of half the byte (rounded up): those differ for all four, where the
+    // bytes' own low four bits do not ('[' and '\v' share them). Entries 0 ' ', 5 '\t', 6 '\v'
+    // and 14 '[', the others 0x80; 0xFF, whose half has its top bit set, looks up 0.
+    const __m512i openers =
+        _mm512_set4_epi32(static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
+                          static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
+    const __m512i zero = _mm512_setzero_si512();
+    // The bytes at `at` that are '[' or a blank.
+    auto opener = [=](const char* at) __attribute__((target("avx512f,avx512bw"))) {
+      const __m512i byte = _mm512_loadu_si512(at);
+      return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(openers, _mm512_avg_epu8(byte, zero)),
+                                    byte);
+    };
     bool crowded = false;
     // The tests capture copies, so that the loop keeps them in registers.
     found = Avx512Find(
@@ -364,12 +397,16 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
           return _mm512_testn_epi8_mask(misses, misses);
         },
         [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
+          // The name's first byte where it would begin, after '[', or after a blank that follows
+          // '[' or a blank: a value that ends in a word and the name (Kind=Rental Unit) stops
+          // here, not in Take.
           const char* const begin = p + k - size_less_one;
           const __mmask64 at_first =
               _mm512_cmpeq_epi8_mask(_mm512_or_si512(_mm512_loadu_epi8(begin), first_fold), first);
           const __m512i before = _mm512_loadu_epi8(begin - 1);
-          return _kor_mask64(_mm512_mask_cmpeq_epi8_mask(at_first, before, bracket),
-                             _mm512_mask_cmple_epu8_mask(at_first, before, control));
+          return _kand_mask64(
+              _kand_mask64(at_first, opener(begin - 1)),
+              _kor_mask64(_mm512_cmpeq_epi8_mask(before, bracket), opener(begin - 2)));
         },
         take, &crowded);
     if (found == kNone && crowded) {
@@ -377,15 +414,6 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
       // letter): the name's last byte where the byte before the name would stand is '[' or a
       // blank, which such text rarely passes; narrowed to those followed by ']' or a byte up to
       // 0x20. It costs more than the tests above on other text, so the loop starts with those.
-      // '[' and the blanks (' ', '\t', '\v') are the only bytes that equal their entry here,
-      // looked up by the low four bits of half the byte (rounded up): those differ for all four,
-      // where the bytes' own low four bits do not ('[' and '\v' share them). Entries 0 ' ',
-      // 5 '\t', 6 '\v' and 14 '[', the others 0x80; 0xFF, whose half has its top bit set, looks
-      // up 0.
-      const __m512i openers =
-          _mm512_set4_epi32(static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
-                            static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
-      const __m512i zero = _mm512_setzero_si512();
       found = Avx512Find(
           Address(p) - size_less_one - 1, &i, size, 2,
           [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
@@ -402,6 +430,7 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
             // Followed by ']', by a byte up to 0x20 that is no blank (a line break), or by a
             // blank and then ']' or a byte up to 0x20: a lookalike with more after a blank
             // ([Unit 12], a header in seven of the dense shapes') stops here rather than in Take.
+            // As in the loop above, a blank before the name must follow '[' or a blank.
             const __m512i next = _mm512_loadu_si512(p + k + 1);
             const __m512i after = _mm512_loadu_si512(p + k + 2);
             const __mmask64 blank = _mm512_cmpeq_epi8_mask(
@@ -409,10 +438,14 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
             const __mmask64 blank_then_end =
                 _kor_mask64(_mm512_mask_cmple_epu8_mask(blank, after, control),
                             _mm512_mask_cmpeq_epi8_mask(blank, after, close));
-            return _kor_mask64(
+            const __mmask64 ends = _kor_mask64(
                 _kor_mask64(_mm512_cmpeq_epi8_mask(next, close),
                             _kandn_mask64(blank, _mm512_cmple_epu8_mask(next, control))),
                 blank_then_end);
+            const char* const open = p + k - size_less_one - 1;
+            return _kand_mask64(
+                ends, _kor_mask64(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(open), bracket),
+                                  opener(open - 1)));
           },
           take);
     }
