@@ -158,6 +158,44 @@ void BM_Pair(benchmark::State& state, Width width, size_t size) {
 
 #endif
 
+// A text of `size` bytes whose every line is a value that ends in a word and the target's name
+// after a blank, the name in the place where a search tied to a header's or a key's start looks
+// for it, then the target: what each candidate costs when every line is one.
+std::string NameEndedValues(bool key, size_t size) {
+  const std::string line = key ? "Note=Old ExciseTax\r\n" : "Type=Rental Unit\r\n";
+  std::string text = "[Unit]\r\n";
+  while (text.size() + line.size() < size) text += line;
+  return text + (key ? "ExciseTax=1.10\r\n" : "[Unit]\r\n");
+}
+
+void BM_NameEndedValues(benchmark::State& state, bool key, Width width, size_t size) {
+  if (ini::LoopFor(width.width) != width.loop) {
+    state.SkipWithError("this processor lacks the loop");
+    return;
+  }
+  const std::string text = NameEndedValues(key, size);
+  const auto keys = ini::KeyFilter::ForName("ExciseTax");
+  const ini::HeaderFilter headers = ini::HeaderFilter::ForName("Unit");
+  auto search = [&] {
+    return key ? ini::FindKeyOrHeaderLine(text, 8, *keys, width.width)
+               : ini::FindHeaderLine(text, 8, headers, width.width);
+  };
+  if (search() != text.rfind(key ? "ExciseTax=" : "[Unit]")) {
+    state.SkipWithError("the search did not find the target");
+    return;
+  }
+  Comparison comparison(state);
+  for (auto _ : state) {
+    comparison.AddInTurn(
+        [&] { return Seconds([&] { benchmark::DoNotOptimize(search()); }); },
+        [&] {
+          return Seconds([&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
+        });
+  }
+  comparison.Finish(0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
   if (ini::LoopFor(width.width) != width.loop) {
     state.SkipWithError("this processor lacks the loop");
@@ -187,7 +225,18 @@ void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
 }
 
 void RegisterAll() {
-  // The dense shapes first: the worst text for each search, then the common one.
+  // Every line a candidate first, then the dense shapes (the worst text for each search), then
+  // the common ones.
+  for (const bool key : {false, true}) {
+    for (const Width& width : kWidths) {
+      const std::string name = std::string(key ? "key" : "header") +
+                               " search ÷ memchr/every line a value ending in the name/" +
+                               width.name + "/1MB";
+      benchmark::RegisterBenchmark(name.c_str(), BM_NameEndedValues, key, width, kMiB)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
   for (const Shape shape : {Shape::kDenseMany, Shape::kDenseLong, Shape::kManySections,
                             Shape::kLongSections, Shape::kDenseOne, Shape::kOneSection}) {
     for (const Width& width : kWidths) {

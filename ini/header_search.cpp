@@ -262,11 +262,6 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
         static_cast<int>(0x805B8080), static_cast<int>(0x80808080), static_cast<int>(0x800B0980),
         static_cast<int>(0x80808020), static_cast<int>(0x805B8080), static_cast<int>(0x80808080),
         static_cast<int>(0x800B0980), static_cast<int>(0x80808020));
-    // 0 where the byte at k is '[' or a blank.
-    auto not_opener = [&](size_t k) __attribute__((target("avx2"))) {
-      const __m256i byte = load(k);
-      return _mm256_xor_si256(_mm256_shuffle_epi8(openers, _mm256_avg_epu8(byte, zero)), byte);
-    };
     // 0 where the name's first byte stands where the name would begin, after "[" that follows a
     // byte up to 0x20, or after a blank that follows '[' or a blank (a value that ends in a word
     // and the name, Kind=Rental Unit, stops here, not in Take).
@@ -276,7 +271,11 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
       const __m256i not_first = _mm256_xor_si256(_mm256_or_si256(load(begin), first_fold), first);
       const __m256i not_open = _mm256_max_epu8(_mm256_xor_si256(before, bracket),
                                                _mm256_subs_epu8(load(begin - 2), control));
-      const __m256i not_blank_open = _mm256_max_epu8(not_opener(begin - 1), not_opener(begin - 2));
+      const __m256i before_open = load(begin - 2);
+      const __m256i not_blank_open =
+          _mm256_max_epu8(_mm256_subs_epu8(before, control),
+                          _mm256_min_epu8(_mm256_xor_si256(before_open, bracket),
+                                          _mm256_subs_epu8(before_open, control)));
       return _mm256_max_epu8(not_first, _mm256_min_epu8(not_open, not_blank_open));
     };
     bool crowded = false;
@@ -300,13 +299,18 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
                                    _mm256_xor_si256(_mm256_or_si256(load(k), fold), last));
           },
           [&](size_t k) __attribute__((target("avx2"))) {
-            // As in the loop above, a blank before the name must follow '[' or a blank.
+            // As in the loop above, a blank before the name must follow '[' or a blank, here '['
+            // or any byte up to 0x20 (no lookup: Take turns down a line break there).
             auto ends = [&](size_t at) __attribute__((target("avx2"))) {
               const __m256i next = load(at + 1);
-              const size_t open = at - size_less_one - 1;
+              const __m256i open_before = load(at - size_less_one - 2);
+              const __m256i not_after_opener =
+                  _mm256_min_epu8(_mm256_xor_si256(load(at - size_less_one - 1), bracket),
+                                  _mm256_min_epu8(_mm256_xor_si256(open_before, bracket),
+                                                  _mm256_subs_epu8(open_before, control)));
               return _mm256_max_epu8(
                   _mm256_min_epu8(_mm256_xor_si256(next, close), _mm256_subs_epu8(next, control)),
-                  _mm256_min_epu8(_mm256_xor_si256(load(open), bracket), not_opener(open - 1)));
+                  not_after_opener);
             };
             return zeros(ends(k)) | zeros(ends(k + 32)) << 32;
           },

@@ -79,6 +79,8 @@ TEST(IniHeaderSearchTest, FindsTheFirstHeaderLineThatMayCarryTheName) {
        pad.size() + paths.size()},
       {"past dense paths, a tab between [ and the name", pad + paths + "[\tUnit]" + after, "unit",
        pad.size() + paths.size()},
+      {"past dense paths, blanks between [ and the name", pad + paths + "[ \t Unit]" + after,
+       "unit", pad.size() + paths.size()},
       {"past dense paths, a vertical tab between [ and the name", pad + paths + "[\vUnit]" + after,
        "unit", pad.size() + paths.size()},
       {"past dense paths, blanks after the name", pad + paths + "[Unit 3]\r\n[Unit \t]" + after,

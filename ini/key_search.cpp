@@ -100,9 +100,17 @@ size_t BackToFirstUntestedBracket(size_t from, size_t i, size_t size_less_one) {
 
 // The candidate of the loops that tie a test to a line's start (AVX2, AVX-512; ASCII names): the
 // bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
+// A space before the place where the name would begin that follows a byte above 0x20 stands
+// inside a line's content: no key or header line begins there (a value that ends in a word and the
+// name, Note=Old ExciseTax), which is told here before the whole check. The narrower loops leave
+// that to this check, the AVX-512 loop also tests it in its refine.
 size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const AsciiName& name,
                            const KeyFilter& filter) {
   const size_t bracket = j + 1 - name.bytes().size();
+  if (bracket >= pos + 2 && text[bracket - 1] == ' ' &&
+      static_cast<unsigned char>(text[bracket - 2]) > 0x20) {
+    return kNone;
+  }
   if (text[bracket] == '[') {
     const size_t found = Take(text, pos, bracket, filter);
     if (found != kNone) return found;
@@ -144,21 +152,12 @@ size_t Sse2Search(std::string_view text, size_t pos, size_t i, const KeyFilter& 
       const __m128i not_last = _mm_xor_si128(_mm_or_si128(load(k), fold), last);
       return _mm_max_epu8(not_line, _mm_min_epu8(not_open, not_last));
     };
-    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20; and where the
-    // byte before the name is a line break or follows a byte up to 0x20 (a value that ends in a
-    // word and the name, Note=Old ExciseTax, stops here, not in Take).
-    const __m128i carriage_return = _mm_set1_epi8('\r');
-    const __m128i line_feed = _mm_set1_epi8('\n');
+    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20.
     auto refine_misses = [&](size_t k) {
       const __m128i next = load(k + 1);
-      const __m128i open = load(k - size_less_one - 1);
       const __m128i not_end =
           _mm_min_epu8(_mm_xor_si128(next, equals), _mm_subs_epu8(next, control));
-      const __m128i not_line_start = _mm_min_epu8(
-          _mm_min_epu8(_mm_xor_si128(open, carriage_return), _mm_xor_si128(open, line_feed)),
-          _mm_subs_epu8(load(k - size_less_one - 2), control));
-      return _mm_max_epu8(_mm_min_epu8(_mm_xor_si128(load(k - size_less_one), bracket), not_end),
-                          not_line_start);
+      return _mm_min_epu8(_mm_xor_si128(load(k - size_less_one), bracket), not_end);
     };
     const size_t from = i;
     found = Sse2Find(
@@ -213,22 +212,12 @@ __attribute__((target("avx2"))) size_t Avx2Search(std::string_view text, size_t 
       const __m256i not_last = _mm256_xor_si256(_mm256_or_si256(load(k), fold), last);
       return _mm256_max_epu8(not_line, _mm256_min_epu8(not_open, not_last));
     };
-    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20; and where the
-    // byte before the name is a line break or follows a byte up to 0x20 (see the SSE2 loop).
-    const __m256i carriage_return = _mm256_set1_epi8('\r');
-    const __m256i line_feed = _mm256_set1_epi8('\n');
+    // 0 at that '[', or where the last byte is followed by '=' or a byte up to 0x20.
     auto refine_misses = [&](size_t k) __attribute__((target("avx2"))) {
       const __m256i next = load(k + 1);
-      const __m256i open = load(k - size_less_one - 1);
       const __m256i not_end =
           _mm256_min_epu8(_mm256_xor_si256(next, equals), _mm256_subs_epu8(next, control));
-      const __m256i not_line_start =
-          _mm256_min_epu8(_mm256_min_epu8(_mm256_xor_si256(open, carriage_return),
-                                          _mm256_xor_si256(open, line_feed)),
-                          _mm256_subs_epu8(load(k - size_less_one - 2), control));
-      return _mm256_max_epu8(
-          _mm256_min_epu8(_mm256_xor_si256(load(k - size_less_one), bracket), not_end),
-          not_line_start);
+      return _mm256_min_epu8(_mm256_xor_si256(load(k - size_less_one), bracket), not_end);
     };
     const size_t from = i;
     found = Avx2Find(
@@ -292,15 +281,12 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
         return _mm512_testn_epi8_mask(misses, misses);
       },
       [=](size_t k) __attribute__((target("avx512f,avx512bw"))) {
-        // As in the SSE2 loop, the byte before the name must be a line break or follow a byte up
-        // to 0x20.
+        // As in the SSE2 loop, a space before the name must follow a byte up to 0x20.
         const __m512i next = _mm512_loadu_epi8(p + k + 1);
-        const __m512i open = _mm512_loadu_epi8(p + k - size_less_one - 1);
         const __mmask64 opens =
             _mm512_cmpeq_epi8_mask(_mm512_loadu_epi8(p + k - size_less_one), bracket);
         const __mmask64 line_start = _kor_mask64(
-            _kor_mask64(_mm512_cmpeq_epi8_mask(open, _mm512_set1_epi8('\r')),
-                        _mm512_cmpeq_epi8_mask(open, _mm512_set1_epi8('\n'))),
+            _mm512_cmpneq_epi8_mask(_mm512_loadu_epi8(p + k - size_less_one - 1), control),
             _mm512_cmple_epu8_mask(_mm512_loadu_epi8(p + k - size_less_one - 2), control));
         return _kand_mask64(line_start,
                             _kor_mask64(_kor_mask64(opens, _mm512_cmple_epu8_mask(next, control)),
