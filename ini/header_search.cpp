@@ -65,11 +65,13 @@ size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const A
 //   name's first byte.
 // The vector loops narrow an ASCII name's candidates further where the cheap test finds some (see
 // the refine of each loop): its first byte where the name would begin, after a '[' (the AVX2 and
-// SSE2 loops: one that follows a byte up to 0x20, a line break or a blank) or after a byte up to
-// 0x20 (a blank between the '[' and the name). Any header that may carry the name passes. On a
-// text that passes the cheap test at most steps (paths and codes that end in the name's last
-// letter), each loop switches to one test that such text rarely passes: the name's last byte
-// where the byte before the name would stand is '[' or a blank.
+// SSE2 loops: one that follows a byte up to 0x20, a line break or a blank) or after a blank that
+// follows '[' or a blank (the AVX2 loop: a byte up to 0x20 after '[' or a byte up to 0x20), so
+// that a value ending in a word and the name (Kind=Rental Unit) is no candidate. Any header that
+// may carry the name passes. On a text that passes the cheap test at most steps (paths and codes
+// that end in the name's last letter), each loop switches to one test that such text rarely
+// passes: the name's last byte where the byte before the name would stand is '[' or a blank,
+// refined by the byte after the name and, for a blank, the byte before it.
 bool IsCandidate(std::string_view text, size_t i, const HeaderFilter& filter) {
   const auto here = static_cast<unsigned char>(text[i]);
   const bool last = i + 1 == text.size();
