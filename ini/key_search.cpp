@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "ini/bytes.h"
 #include "ini/search_avx2.h"
@@ -100,25 +101,35 @@ size_t BackToFirstUntestedBracket(size_t from, size_t i, size_t size_less_one) {
 
 // The candidate of the loops that tie a test to a line's start (AVX2, AVX-512; ASCII names): the
 // bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
-// A space before the place where the name would begin that follows a byte above 0x20 stands
-// inside a line's content: no key or header line begins there (a value that ends in a word and the
-// name, Note=Old ExciseTax), which is told here before the whole check. The narrower loops leave
-// that to this check, the AVX-512 loop also tests it in its refine.
+// The loops test a '[' where a name would begin, so one after that place and before `j` is
+// tested at a later step: where `j` holds the last byte, such a '[' comes first, as it would
+// byte by byte (a name that holds '[', Exc[, meets a header inside the name's place). A space
+// before the place where the name would begin that follows a byte above 0x20 stands inside a
+// line's content: no key line and no header line begins there (a value that ends in a word and
+// the name, Note=Old ExciseTax), which is told here before the whole check; the AVX-512 loop
+// also tests it in its refine.
 size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const AsciiName& name,
                            const KeyFilter& filter) {
   const size_t bracket = j + 1 - name.bytes().size();
-  if (bracket >= pos + 2 && text[bracket - 1] == ' ' &&
-      static_cast<unsigned char>(text[bracket - 2]) > 0x20) {
-    return kNone;
-  }
-  if (text[bracket] == '[') {
+  const bool inside_line = bracket >= pos + 2 && text[bracket - 1] == ' ' &&
+                           static_cast<unsigned char>(text[bracket - 2]) > 0x20;
+  if (!inside_line && text[bracket] == '[') {
     const size_t found = Take(text, pos, bracket, filter);
     if (found != kNone) return found;
   }
-  return (static_cast<unsigned char>(text[j]) | static_cast<unsigned char>(name.last_fold())) ==
-                 static_cast<unsigned char>(name.last())
-             ? Take(text, pos, j, filter)
-             : kNone;
+  if ((static_cast<unsigned char>(text[j]) | static_cast<unsigned char>(name.last_fold())) !=
+      static_cast<unsigned char>(name.last())) {
+    return kNone;
+  }
+  for (size_t at = bracket + 1; at < j; ++at) {
+    const void* open = std::memchr(text.data() + at, '[', j - at);
+    if (open == nullptr) break;
+    at = static_cast<size_t>(static_cast<const char*>(open) - text.data());
+    const size_t found = Take(text, pos, at, filter);
+    if (found != kNone) return found;
+  }
+  // A '[' at `j` (a name that ends in one) may begin a header whatever stands before the name.
+  return inside_line && text[j] != '[' ? kNone : Take(text, pos, j, filter);
 }
 
 #if defined(__x86_64__)

@@ -92,6 +92,13 @@ TEST(IniKeySearchTest, FindsTheFirstLineThatMayHoldTheKeyOrIsAHeader) {
        "excisetax", pad.size() + 14},
       {"a header past dense paths", pad + paths + "[Unit]" + after, "excisetax",
        pad.size() + paths.size()},
+      {"past values that end in a word and the name",
+       pad + "Note=Old ExciseTax\r\nNote=a\tExciseTax\r\n  ExciseTax=1" + after, "excisetax",
+       pad.size() + 38},
+      // The loops test a '[' where the name would begin: one inside the name's place comes
+      // before the name's end.
+      {"a header inside the place of a name that holds [",
+       pad + "no eqxciseTax=second\r\n[\n[\x03" + after, "Exc[", pad.size() + 22},
       {"a name longer than a vector step", pad + paths + long_name + "=1" + after, long_name,
        pad.size() + paths.size()},
   };
@@ -177,11 +184,12 @@ TEST(IniKeySearchTest, AgreesWithALineByLineWalkFromEveryLineStart) {
     std::string (*make)(uint32_t seed, size_t fragments);
     std::vector<std::string> names;
   };
-  const Family families[] = {{MixedText, {"key", "K", "keys", "1x", "\x95\x5C", "k\x82\x60"}},
-                             {DenseText,
-                              // The last name is longer than the shorter texts: the loops then
-                              // have no whole step to test.
-                              {"ExciseTax", "OldExciseTax", "x", "Tax", std::string(600, 'x')}}};
+  const Family families[] = {
+      {MixedText, {"key", "K", "keys", "1x", "\x95\x5C", "k\x82\x60", "ke["}},
+      {DenseText,
+       // The last name is longer than the shorter texts: the loops then
+       // have no whole step to test.
+       {"ExciseTax", "OldExciseTax", "x", "Tax", std::string(600, 'x')}}};
   for (const Family& family : families) {
     const std::vector<std::string>& names = family.names;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
