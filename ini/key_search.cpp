@@ -99,17 +99,33 @@ size_t BackToFirstUntestedBracket(size_t from, size_t i, size_t size_less_one) {
   return i - from > size_less_one ? i - size_less_one : from;
 }
 
+// The first header line begun by a '[' at from <= i < to, else `otherwise`. Out of line, as is
+// TakeTiedToLineStart: it runs about once a search, and the loops ran slower with it inlined into
+// their check of a candidate (20 % at 1 MB on `one`, 5-10 % with both out of line).
+[[gnu::noinline, gnu::cold]] size_t HeaderBeforeOr(std::string_view text, size_t pos, size_t from,
+                                                   size_t to, const KeyFilter& filter,
+                                                   size_t otherwise) {
+  for (size_t at = from; at < to; ++at) {
+    const void* open = std::memchr(text.data() + at, '[', to - at);
+    if (open == nullptr) break;
+    at = static_cast<size_t>(static_cast<const char*>(open) - text.data());
+    const size_t header = Take(text, pos, at, filter);
+    if (header != kNone) return header;
+  }
+  return otherwise;
+}
+
 // The candidate of the loops that tie a test to a line's start (AVX2, AVX-512; ASCII names): the
 // bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
 // The loops test a '[' where a name would begin, so one after that place and before `j` is
-// tested at a later step: where `j` holds the last byte, such a '[' comes first, as it would
-// byte by byte (a name that holds '[', Exc[, meets a header inside the name's place). A space
-// before the place where the name would begin that follows a byte above 0x20 stands inside a
+// tested at a later step: where `j` holds the last byte and gives a line, such a '[' comes first,
+// as it would byte by byte (a name that holds '[', Exc[, meets a header inside the name's place). A
+// space before the place where the name would begin that follows a byte above 0x20 stands inside a
 // line's content: no key line and no header line begins there (a value that ends in a word and
 // the name, Note=Old ExciseTax), which is told here before the whole check; the AVX-512 loop
 // also tests it in its refine.
-size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const AsciiName& name,
-                           const KeyFilter& filter) {
+[[gnu::noinline]] size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j,
+                                             const AsciiName& name, const KeyFilter& filter) {
   const size_t bracket = j + 1 - name.bytes().size();
   const bool inside_line = bracket >= pos + 2 && text[bracket - 1] == ' ' &&
                            static_cast<unsigned char>(text[bracket - 2]) > 0x20;
@@ -121,15 +137,13 @@ size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j, const As
       static_cast<unsigned char>(name.last())) {
     return kNone;
   }
-  for (size_t at = bracket + 1; at < j; ++at) {
-    const void* open = std::memchr(text.data() + at, '[', j - at);
-    if (open == nullptr) break;
-    at = static_cast<size_t>(static_cast<const char*>(open) - text.data());
-    const size_t found = Take(text, pos, at, filter);
-    if (found != kNone) return found;
-  }
   // A '[' at `j` (a name that ends in one) may begin a header whatever stands before the name.
-  return inside_line && text[j] != '[' ? kNone : Take(text, pos, j, filter);
+  if (inside_line && text[j] != '[') return kNone;
+  const size_t found = Take(text, pos, j, filter);
+  if (found == kNone) return kNone;
+  // A '[' that begins a header between the name's place and `j` comes first. The scan is needed
+  // only here: where `j` gives nothing, a later step meets that '['.
+  return HeaderBeforeOr(text, pos, bracket + 1, j, filter, found);
 }
 
 #if defined(__x86_64__)
