@@ -119,16 +119,15 @@ size_t BackToFirstUntestedBracket(size_t from, size_t i, size_t size_less_one) {
 // bit at `j`, where the name would end, stands for a '[' where it would begin or for its last byte.
 // The loops test a '[' where a name would begin, so one after that place and before `j` is
 // tested at a later step: where `j` holds the last byte and gives a line, such a '[' comes first,
-// as it would byte by byte (a name that holds '[', Exc[, meets a header inside the name's place). A
-// space before the place where the name would begin that follows a byte above 0x20 stands inside a
-// line's content: no key line and no header line begins there (a value that ends in a word and
-// the name, Note=Old ExciseTax), which is told here before the whole check; the AVX-512 loop
-// also tests it in its refine.
+// as it would byte by byte (a name that holds '[', Exc[, meets a header inside the name's place).
+// Where the name would begin no line's content begins (a value that ends in a word, blanks and the
+// name, Note=Old ExciseTax), neither a key line nor a header line begins there: that is told
+// first, before the name is compared; the AVX-512 loop also turns down a single space after a word
+// in its refine.
 [[gnu::noinline]] size_t TakeTiedToLineStart(std::string_view text, size_t pos, size_t j,
                                              const AsciiName& name, const KeyFilter& filter) {
   const size_t bracket = j + 1 - name.bytes().size();
-  const bool inside_line = bracket >= pos + 2 && text[bracket - 1] == ' ' &&
-                           static_cast<unsigned char>(text[bracket - 2]) > 0x20;
+  const bool inside_line = LineStartBefore(text, pos, bracket) == kNone;
   if (!inside_line && text[bracket] == '[') {
     const size_t found = Take(text, pos, bracket, filter);
     if (found != kNone) return found;
