@@ -64,6 +64,30 @@ size_t Search(std::string_view text, Shape shape, ini::SearchWidth width) {
   }
 }
 
+// False, with the benchmark skipped, where this processor lacks the width's loop.
+bool HasLoop(benchmark::State& state, const Width& width) {
+  if (ini::LoopFor(width.width) == width.loop) return true;
+  state.SkipWithError("this processor lacks the loop");
+  return false;
+}
+
+// `ours` against one memchr pass over `text` (string_view::find of one byte is memchr), in the same
+// iterations, taking turns at going first; `size` bytes a pass.
+template <typename Ours>
+void CompareWithMemchr(benchmark::State& state, const std::string& text, size_t size,
+                       const Ours& ours) {
+  Comparison comparison(state);
+  for (auto _ : state) {
+    comparison.AddInTurn(
+        [&] { return Seconds([&] { benchmark::DoNotOptimize(ours()); }); },
+        [&] {
+          return Seconds([&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
+        });
+  }
+  comparison.Finish(0);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
 #if defined(__x86_64__)
 
 // The first place where `a` is followed by `b`, or the size: 64 bytes a step at each width, each
@@ -135,25 +159,13 @@ size_t Pair(std::string_view text, ini::SearchLoop loop) {
 }
 
 void BM_Pair(benchmark::State& state, Width width, size_t size) {
-  if (ini::LoopFor(width.width) != width.loop) {
-    state.SkipWithError("this processor lacks the loop");
-    return;
-  }
+  if (!HasLoop(state, width)) return;
   const std::string text = MakeIniFile(Shape::kLongSections, size);
   if (Pair(text, width.loop) + 129 <= text.size()) {
     state.SkipWithError("the text holds the pair");
     return;
   }
-  Comparison comparison(state);
-  for (auto _ : state) {
-    comparison.AddInTurn(
-        [&] { return Seconds([&] { benchmark::DoNotOptimize(Pair(text, width.loop)); }); },
-        [&] {
-          return Seconds([&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
-        });
-  }
-  comparison.Finish(0);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  CompareWithMemchr(state, text, size, [&] { return Pair(text, width.loop); });
 }
 
 #endif
@@ -169,10 +181,7 @@ std::string NameEndedValues(bool key, size_t size) {
 }
 
 void BM_NameEndedValues(benchmark::State& state, bool key, Width width, size_t size) {
-  if (ini::LoopFor(width.width) != width.loop) {
-    state.SkipWithError("this processor lacks the loop");
-    return;
-  }
+  if (!HasLoop(state, width)) return;
   const std::string text = NameEndedValues(key, size);
   const auto keys = ini::KeyFilter::ForName("ExciseTax");
   const ini::HeaderFilter headers = ini::HeaderFilter::ForName("Unit");
@@ -184,23 +193,11 @@ void BM_NameEndedValues(benchmark::State& state, bool key, Width width, size_t s
     state.SkipWithError("the search did not find the target");
     return;
   }
-  Comparison comparison(state);
-  for (auto _ : state) {
-    comparison.AddInTurn(
-        [&] { return Seconds([&] { benchmark::DoNotOptimize(search()); }); },
-        [&] {
-          return Seconds([&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
-        });
-  }
-  comparison.Finish(0);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  CompareWithMemchr(state, text, size, search);
 }
 
 void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
-  if (ini::LoopFor(width.width) != width.loop) {
-    state.SkipWithError("this processor lacks the loop");
-    return;
-  }
+  if (!HasLoop(state, width)) return;
   const std::string text = MakeIniFile(shape, size);
   const size_t expected = IsOneSection(shape) ? text.rfind("OldExciseTax=") : text.rfind("[Unit]");
   if (Search(text, shape, width.width) != expected ||
@@ -208,20 +205,7 @@ void BM_Search(benchmark::State& state, Shape shape, Width width, size_t size) {
     state.SkipWithError("the search did not find the target");
     return;
   }
-  Comparison comparison(state);
-  for (auto _ : state) {
-    comparison.AddInTurn(
-        [&] {
-          return Seconds([&] { benchmark::DoNotOptimize(Search(text, shape, width.width)); });
-        },
-        [&] {
-          return Seconds(
-              // One memchr pass (string_view::find of one byte is memchr).
-              [&] { benchmark::DoNotOptimize(std::string_view(text).find(kAbsent)); });
-        });
-  }
-  comparison.Finish(0);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  CompareWithMemchr(state, text, size, [&] { return Search(text, shape, width.width); });
 }
 
 void RegisterAll() {
