@@ -436,11 +436,11 @@ __attribute__((target("avx512f,avx512bw"))) size_t Avx512Search(std::string_view
             // Followed by ']', by a byte up to 0x20 that is no blank (a line break), or by a
             // blank and then ']' or a byte up to 0x20: a lookalike with more after a blank
             // ([Unit 12], a header in seven of the dense shapes') stops here rather than in Take.
-            // As in the loop above, a blank before the name must follow '[' or a blank.
+            // As in the loop above, a blank before the name must follow '[' or a blank. (`blank`
+            // also holds a '[' after the name, which no header has there: Take turns it down.)
             const __m512i next = _mm512_loadu_si512(p + k + 1);
             const __m512i after = _mm512_loadu_si512(p + k + 2);
-            const __mmask64 blank = _mm512_cmpeq_epi8_mask(
-                _mm512_shuffle_epi8(openers, _mm512_avg_epu8(next, zero)), next);
+            const __mmask64 blank = opener(p + k + 1);
             const __mmask64 blank_then_end =
                 _kor_mask64(_mm512_mask_cmple_epu8_mask(blank, after, control),
                             _mm512_mask_cmpeq_epi8_mask(blank, after, close));
