@@ -46,13 +46,16 @@ size_t LineStartBefore(std::string_view text, size_t pos, size_t i) {
 // break or the text's end (a ']' there is never a second byte: no lead byte stands before it);
 // else npos. A lookalike ([Unit 2]) is turned down here, without a return to the caller.
 size_t HeaderLineEndingAt(std::string_view text, size_t pos, size_t end, const AsciiName& name) {
+  // The bytes before the name first: on a text whose lines end in a word, blanks and the name
+  // (Kind=Rental  Unit), they turn each line down soonest.
+  if (end + 1 < pos + name.bytes().size()) return kNone;
+  size_t i = end + 1 - name.bytes().size();
+  while (i > pos && IsBlank(text[i - 1])) --i;
+  if (i == pos || text[i - 1] != '[') return kNone;
   if (!name.EndsAt(text, pos, end)) return kNone;
   size_t after = end + 1;
   while (after < text.size() && IsBlank(text[after])) ++after;
   if (after < text.size() && text[after] != ']' && !IsLineBreak(text[after])) return kNone;
-  size_t i = end + 1 - name.bytes().size();
-  while (i > pos && IsBlank(text[i - 1])) --i;
-  if (i == pos || text[i - 1] != '[') return kNone;
   return LineStartBefore(text, pos, i - 1);
 }
 
